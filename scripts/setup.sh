@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what Pressiva needs to build and test on Debian 12 / Ubuntu, then configures and
+# builds it.   usage: scripts/setup.sh [build-dir] [extra cmake arguments...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev libx11-dev libxtst-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev
+  xvfb xauth x11-utils
+  fonts-noto-color-emoji fonts-dejavu-core
+)
+# Cross-compiling the Windows keyboard and engine and running their tests under Wine.
+if [[ "${PRESSIVA_SKIP_WINDOWS:-0}" != 1 ]]; then
+  packages+=(g++-mingw-w64-x86-64 wine64 wine)
+fi
+# The fuzzers and the sanitizer runs of CI.
+if [[ "${PRESSIVA_WITH_CLANG:-0}" == 1 ]]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  if [[ $(id -u) -eq 0 ]]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  else
+    echo "Missing packages. Run this once, then try again:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+build_dir=${1:-build}
+shift || true
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$build_dir" --parallel "$(nproc)"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs a command with DISPLAY set to a fresh Xvfb on a free display number, and stops the
+# server afterwards.   usage: scripts/with-xvfb.sh command [args...]
+set -euo pipefail
+
+for n in $(seq 90 199); do
+  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then break; fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if ! DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    continue # another server took the number meanwhile
+  fi
+  trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
+  DISPLAY=":$n" "$@"
+  exit $?
+done
+echo "with-xvfb: no free X display number between :90 and :199" >&2
+exit 1

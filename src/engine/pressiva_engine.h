@@ -1,0 +1,110 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "keyboard/keyboard.h"
+
+namespace pressiva {
+
+// Raised by PressivaEngine::start when it refuses to begin a run; the message is for the user.
+class EngineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The lengths that shape a run. Production uses the defaults; tests shrink them so that a run
+// of many "seconds" takes milliseconds while the loop logic stays the same.
+struct EngineTiming {
+    std::chrono::nanoseconds second = std::chrono::seconds(1); // length of one interval second
+    std::chrono::nanoseconds hold = std::chrono::milliseconds(30); // key held per press
+    std::chrono::nanoseconds poll = std::chrono::milliseconds(50); // stop-key poll period
+};
+
+// Presses a sequence of keys at fixed, random or "smart" intervals on a worker thread until the
+// stop key is held, stop() is called or the engine is destroyed. Reports through three callbacks
+// that are called on the worker thread and must only hand the work over to their owner.
+//
+// The settings are plain members: write them from the owner's thread while is_running() is
+// false; the worker reads them during a run.
+class PressivaEngine {
+public:
+    using LogFn = std::function<void(const std::string& message, const std::string& level)>;
+    using StatusFn = std::function<void(const std::string& status)>;
+    using StatsFn = std::function<void(long long presses, long long runtime_sec)>;
+
+    explicit PressivaEngine(std::shared_ptr<keyboard::Keyboard> keyboard, LogFn log_fn = {},
+                            StatusFn status_fn = {}, StatsFn stats_fn = {},
+                            EngineTiming timing = {});
+    // Stops a run in progress and waits for the worker, so no key stays held down and no
+    // callback runs after the engine is gone.
+    ~PressivaEngine();
+
+    PressivaEngine(const PressivaEngine&) = delete;
+    PressivaEngine& operator=(const PressivaEngine&) = delete;
+
+    // Run settings.
+    std::vector<std::string> keys{"e"};
+    std::string stop_key = "f12";
+    std::string interval_mode = "fixed";
+    long long interval_fixed = 13;
+    long long interval_min = 10;
+    long long interval_max = 18;
+    long long smart_base = 13;
+    long long smart_jitter_pct = 12;
+
+    // Begins a run on a new worker thread and returns at once. Throws EngineError when the
+    // keyboard is unavailable or the key list is empty; logs "Engine already running" and
+    // returns when a run is still active.
+    void start();
+    // Asks the run to end and returns at once.
+    void stop();
+    // True from a successful start() until the worker has made its final reports.
+    bool is_running() const;
+
+    // The pause in seconds before the next press, decided by the interval settings.
+    double _pick_next_interval();
+
+    // Presses of the current (or last) run.
+    long long presses() const { return _presses.load(); }
+
+    keyboard::Keyboard& keyboard() { return *keyboard_; }
+
+private:
+    void _run();
+    void _log(const std::string& message, const std::string& level = "info");
+    void _status(const std::string& status);
+    long long _runtime_seconds() const;
+    void _tick_stats();
+    void _press_key(const std::string& key);
+    // Sleeps until `deadline` or until stop() is called; returns true when stopped.
+    bool _wait_until(std::chrono::steady_clock::time_point deadline);
+    void _join_finished_worker();
+
+    std::shared_ptr<keyboard::Keyboard> keyboard_;
+    LogFn log_fn;
+    StatusFn status_fn;
+    StatsFn stats_fn;
+    EngineTiming timing_;
+
+    std::thread _thread;
+    std::atomic<bool> _running{false};
+    std::atomic<bool> _stop_requested{false};
+    std::mutex _wake_mutex;
+    std::condition_variable _wake;
+    std::atomic<long long> _presses{0};
+    std::optional<std::chrono::steady_clock::time_point> _started_at;
+    std::mt19937_64 _random;
+};
+
+} // namespace pressiva

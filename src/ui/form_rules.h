@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace pressiva::ui {
+
+// Splits the key field at commas, trims and lower-cases each name and drops empty ones.
+QStringList parse_keys_list(const QString& text);
+
+// Reads a number typed by the user, truncates it to a whole number and pulls it into [mn, mx].
+// Text that is not a number (or is infinite or NaN) gives `fallback`, unclamped.
+long long clamp_int(const QString& text, long long fallback, long long mn = 1,
+                    long long mx = 999999);
+
+// Removes Unicode white space at both ends.
+QString trim_text(const QString& text);
+
+} // namespace pressiva::ui
