@@ -7,6 +7,7 @@
 #include "engine/pressiva_engine.h"
 #include "keyboard/keyboard.h"
 #include "storage/profile_store.h"
+#include "ui/dialogs.h"
 
 class QCheckBox;
 class QComboBox;
