@@ -1,0 +1,147 @@
+#include "ui/qt_dialogs.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace pressiva::ui {
+
+namespace {
+
+constexpr int PROMPT_SIDE_MARGIN_PX = 16;
+constexpr int PROMPT_LABEL_TOP_PX = 14;
+constexpr int PROMPT_LABEL_BOTTOM_PX = 6;
+constexpr int PROMPT_BUTTON_ROW_MARGIN_PX = 14;
+constexpr int PROMPT_BUTTON_GAP_PX = 10;
+constexpr int PROMPT_LABEL_FONT_PT = 10;
+constexpr int PROMPT_ENTRY_FONT_PT = 11;
+
+QFont sans_font(int point_size) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"),
+                      QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    font.setPointSize(point_size);
+    return font;
+}
+
+// The name prompt. Return anywhere accepts, Escape and the close button reject; the buttons
+// never take Return for themselves, so a focused Cancel cannot swallow it.
+class NamePrompt : public QDialog {
+public:
+    NamePrompt(QWidget* parent, const QString& title, const QString& label,
+               const QString& background, const QString& text_colour)
+        : QDialog(parent) {
+        setObjectName(QStringLiteral("name_prompt"));
+        setWindowTitle(title);
+        setModal(true);
+        setStyleSheet(QStringLiteral("QDialog#name_prompt { background-color: %1; }"
+                                     "QLabel#name_prompt_label { color: %2; background-color: "
+                                     "%1; }"
+                                     "QWidget#name_prompt_buttons { background-color: %1; }")
+                          .arg(background, text_colour));
+
+        auto* caption = new QLabel(label, this);
+        caption->setObjectName(QStringLiteral("name_prompt_label"));
+        caption->setFont(sans_font(PROMPT_LABEL_FONT_PT));
+
+        entry_ = new QLineEdit(this);
+        entry_->setObjectName(QStringLiteral("name_prompt_entry"));
+        entry_->setProperty("variant", QStringLiteral("modern"));
+        entry_->setFont(sans_font(PROMPT_ENTRY_FONT_PT));
+
+        auto* buttons = new QWidget(this);
+        buttons->setObjectName(QStringLiteral("name_prompt_buttons"));
+        buttons->setAttribute(Qt::WA_StyledBackground);
+        auto* ok = new QPushButton(QStringLiteral("OK"), buttons);
+        ok->setObjectName(QStringLiteral("name_prompt_ok"));
+        ok->setProperty("variant", QStringLiteral("primary"));
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), buttons);
+        cancel->setObjectName(QStringLiteral("name_prompt_cancel"));
+        cancel->setProperty("variant", QStringLiteral("ghost"));
+        for (auto* button : {ok, cancel}) {
+            button->setAutoDefault(false);
+            button->setDefault(false);
+        }
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+        auto* button_row = new QHBoxLayout(buttons);
+        button_row->setContentsMargins(PROMPT_SIDE_MARGIN_PX, PROMPT_BUTTON_ROW_MARGIN_PX,
+                                       PROMPT_SIDE_MARGIN_PX, PROMPT_BUTTON_ROW_MARGIN_PX);
+        button_row->setSpacing(PROMPT_BUTTON_GAP_PX);
+        button_row->addStretch(1);
+        button_row->addWidget(ok);
+        button_row->addWidget(cancel);
+
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        // Not resizable: the dialog always has the size of its content.
+        column->setSizeConstraint(QLayout::SetFixedSize);
+        auto* label_row = new QHBoxLayout;
+        label_row->setContentsMargins(PROMPT_SIDE_MARGIN_PX, PROMPT_LABEL_TOP_PX,
+                                      PROMPT_SIDE_MARGIN_PX, PROMPT_LABEL_BOTTOM_PX);
+        label_row->addWidget(caption, 0, Qt::AlignLeft);
+        column->addLayout(label_row);
+        auto* entry_row = new QHBoxLayout;
+        entry_row->setContentsMargins(PROMPT_SIDE_MARGIN_PX, 0, PROMPT_SIDE_MARGIN_PX, 0);
+        entry_row->addWidget(entry_);
+        column->addLayout(entry_row);
+        column->addWidget(buttons);
+
+        entry_->setFocus();
+    }
+
+    QString entered_text() const { return entry_->text(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            accept();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
+private:
+    QLineEdit* entry_ = nullptr;
+};
+
+} // namespace
+
+QtDialogs::QtDialogs(QString background, QString text_colour)
+    : background_(std::move(background)), text_colour_(std::move(text_colour)) {}
+
+void QtDialogs::show_error(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::critical(parent, title, text);
+}
+
+void QtDialogs::show_info(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::information(parent, title, text);
+}
+
+bool QtDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString QtDialogs::prompt_text(QWidget* parent, const QString& title, const QString& label) {
+    // Held through a QPointer: the parent may be destroyed while exec() runs its event loop.
+    QPointer<NamePrompt> prompt = new NamePrompt(parent, title, label, background_, text_colour_);
+    const bool accepted = prompt->exec() == QDialog::Accepted;
+    if (!prompt) {
+        return {};
+    }
+    const QString result = accepted ? prompt->entered_text() : QString();
+    delete prompt;
+    return result;
+}
+
+} // namespace pressiva::ui
