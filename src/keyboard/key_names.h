@@ -33,7 +33,25 @@ struct KeyStroke {
 
 // Parses a key name as the user types it, case-insensitively and ignoring blanks around the
 // name and around each "+": "e", "space", "page up", "left ctrl", "comma", "plus", "f13",
-// "ctrl+shift+s". Throws KeyboardError("Unknown key name '<name>'") for anything else.
+// "ctrl+shift+s". Throws KeyboardError("Unknown key name '<name>'") for anything else, with
+// the name exactly as given.
+//
+// The names (aliases in brackets; a multi-word name takes exactly one blank between words):
+//   space, enter (return), tab, esc (escape), backspace, delete (del), insert (ins), home, end,
+//   page up (pageup, pgup), page down (pagedown, pgdn), up, down, left, right,
+//   shift, ctrl (control), alt, windows (win, super), each also with "left " or "right " in
+//   front ("left ctrl", "right windows"); the bare name presses the left key and reads as
+//   held when either side is,
+//   caps lock (capslock), num lock (numlock), scroll lock (scrolllock),
+//   print screen (printscreen, prtsc), pause, menu, f1 .. f24,
+//   numpad: "num " (or "numpad ") followed by a digit 0..9, "plus", "minus" (-),
+//   "multiply" (*), "divide" (/), "decimal" (.) or "enter": "num 0", "numpad plus", "num *";
+//   ("num +" cannot work, "+" joins combinations),
+//   media: volume up, volume down, volume mute (mute), play pause (play/pause), next track,
+//   previous track (prev track), stop media (media stop),
+//   characters: any single Unicode character ("e", "1", "/", "é"), stored lower-case, and
+//   "comma" for ',' and "plus" for '+'. A "+" is itself the plus key where a part is expected
+//   and only another "+" or the end follows it: "+", "ctrl++", "ctrl+++shift".
 std::vector<KeyStroke> parse_key_combination(std::string_view name);
 
 // The canonical lower-case name of a named key ("page up", "left ctrl", "f12").
