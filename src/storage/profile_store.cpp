@@ -1,1 +1,152 @@
-// Not written yet.
+#include "storage/profile_store.h"
+
+#include "storage/app_paths.h"
+#include "storage/json_conversions.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace pressiva::storage {
+namespace {
+
+namespace conv = json_conversions;
+
+const std::string DEFAULT_NAME = "Default";
+const std::string ACTIVE_MEMBER = "active";
+const std::string PROFILES_MEMBER = "profiles";
+
+Json empty_document() {
+    Json document = Json::object();
+    document[ACTIVE_MEMBER] = DEFAULT_NAME;
+    document[PROFILES_MEMBER] = Json::object();
+    return document;
+}
+
+Json default_profile() {
+    Profile profile;
+    profile.name = QString::fromStdString(DEFAULT_NAME);
+    profile.keys = {QStringLiteral("e")};
+    return profile.to_dict();
+}
+
+} // namespace
+
+ProfileStore::ProfileStore() : path(get_config_path()), data(empty_document()) {
+    load();
+}
+
+void ProfileStore::load() {
+    ProfilesFileContent content = read_profiles_file(path);
+    switch (content.state) {
+    case ProfilesFileContent::State::missing:
+        data = empty_document();
+        break;
+    case ProfilesFileContent::State::unusable:
+        keep_unusable_file(path, content.bytes);
+        data = empty_document();
+        break;
+    case ProfilesFileContent::State::usable:
+        data = std::move(content.document);
+        break;
+    }
+    Json& profiles = data[PROFILES_MEMBER];
+    if (!profiles.contains(DEFAULT_NAME)) {
+        profiles[DEFAULT_NAME] = default_profile();
+    }
+    if (!active_is_stored()) {
+        data[ACTIVE_MEMBER] = DEFAULT_NAME;
+    }
+    save();
+}
+
+void ProfileStore::save() {
+    write_profiles_file(path, data);
+}
+
+bool ProfileStore::is_stored(const std::string& name) const {
+    const auto profiles = data.find(PROFILES_MEMBER);
+    return profiles != data.end() && profiles->is_object() && profiles->contains(name);
+}
+
+bool ProfileStore::active_is_stored() const {
+    const auto active = data.find(ACTIVE_MEMBER);
+    return active != data.end() && active->is_string() &&
+           is_stored(active->get_ref<const std::string&>());
+}
+
+QStringList ProfileStore::list_profiles() const {
+    std::vector<std::string> names;
+    if (const auto profiles = data.find(PROFILES_MEMBER);
+        profiles != data.end() && profiles->is_object()) {
+        for (const auto& member : profiles->items()) {
+            names.push_back(member.key());
+        }
+    }
+    // Byte order of UTF-8 is code point order (std::string compares bytes as unsigned char);
+    // QString's operator< compares UTF-16 units, which puts U+E000..U+FFFF after astral
+    // characters.
+    std::sort(names.begin(), names.end());
+    QStringList result;
+    result.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string& name : names) {
+        result.append(conv::from_utf8(name));
+    }
+    return result;
+}
+
+QString ProfileStore::get_active_name() const {
+    const auto active = data.find(ACTIVE_MEMBER);
+    if (active == data.end()) {
+        return QString::fromStdString(DEFAULT_NAME);
+    }
+    return conv::to_text(*active);
+}
+
+void ProfileStore::set_active(const QString& name) {
+    const std::string key = conv::to_utf8(name);
+    if (!is_stored(key)) {
+        return;
+    }
+    data[ACTIVE_MEMBER] = key;
+    save();
+}
+
+Profile ProfileStore::get_profile(const QString& name) const {
+    std::string stored_name = conv::to_utf8(name);
+    if (!is_stored(stored_name)) {
+        stored_name = DEFAULT_NAME;
+    }
+    if (!is_stored(stored_name)) {
+        return Profile::from_dict(default_profile());
+    }
+    try {
+        return Profile::from_dict(data.at(PROFILES_MEMBER).at(stored_name));
+    } catch (const StorageError& error) {
+        throw StorageError(QStringLiteral("Profile '%1': %2")
+                               .arg(conv::from_utf8(stored_name), QString::fromUtf8(error.what()))
+                               .toStdString());
+    }
+}
+
+void ProfileStore::upsert_profile(const Profile& profile) {
+    const std::string key = conv::to_utf8(profile.name);
+    data[PROFILES_MEMBER][key] = profile.to_dict();
+    if (!active_is_stored()) {
+        data[ACTIVE_MEMBER] = key;
+    }
+    save();
+}
+
+void ProfileStore::delete_profile(const QString& name) {
+    const std::string key = conv::to_utf8(name);
+    if (key == DEFAULT_NAME || !is_stored(key)) {
+        return;
+    }
+    data[PROFILES_MEMBER].erase(key);
+    if (!active_is_stored()) {
+        data[ACTIVE_MEMBER] = DEFAULT_NAME;
+    }
+    save();
+}
+
+} // namespace pressiva::storage

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "storage/profile.h"
+#include "storage/profiles_file.h"
+
 #include <QString>
 #include <QStringList>
-
-#include "storage/profile.h"
 
 namespace pressiva::storage {
 
@@ -21,19 +22,29 @@ public:
     const QString path;
     Json data;
 
+    // Reads and repairs the file, then writes it back in the file's layout. Content that cannot
+    // be used is first kept beside the file (see keep_unusable_file).
     void load();
+    // Replaces the file with `data`. Throws StorageError; the file then stays as it was.
     void save();
 
+    // Names of all stored profiles, ordered by Unicode code point.
     QStringList list_profiles() const;
     QString get_active_name() const;
+    // Makes a stored profile the active one and saves; an unknown name changes nothing.
     void set_active(const QString& name);
+    // The profile stored under `name`, or "Default" when there is none. Throws StorageError
+    // when the stored object cannot be read as a profile.
     Profile get_profile(const QString& name) const;
+    // Stores the profile under its name (in place when it exists, last otherwise) and saves.
     void upsert_profile(const Profile& profile);
+    // Removes a stored profile other than "Default" and saves; "Default" becomes active when
+    // the active profile is removed. Unknown names and "Default" change nothing.
     void delete_profile(const QString& name);
-};
 
-// The text of the profiles document in the file's layout (two-space indent, ASCII only,
-// `newline` between lines, no newline at the end).
-std::string serialize_profiles_document(const Json& document, const char* newline);
+private:
+    bool is_stored(const std::string& name) const;
+    bool active_is_stored() const;
+};
 
 } // namespace pressiva::storage

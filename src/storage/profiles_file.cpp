@@ -1,0 +1,204 @@
+#include "storage/profiles_file.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace pressiva::storage {
+namespace {
+
+constexpr char UTF8_BOM[] = "\xEF\xBB\xBF";
+constexpr qsizetype UTF8_BOM_BYTES = 3;
+// How many "-2", "-3", ... suffixes are tried before giving up on a free copy name.
+constexpr int MAX_COPY_NAME_ATTEMPTS = 1000;
+
+[[noreturn]] void fail(const QString& message) {
+    throw StorageError(message.toStdString());
+}
+
+// Counts brackets outside strings; the parser itself rejects malformed text later.
+bool nesting_deeper_than(const QByteArray& bytes, int max_depth) {
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char byte : bytes) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (byte == '\\') {
+                escaped = true;
+            } else if (byte == '"') {
+                in_string = false;
+            }
+        } else if (byte == '"') {
+            in_string = true;
+        } else if (byte == '[' || byte == '{') {
+            if (++depth > max_depth) {
+                return true;
+            }
+        } else if (byte == ']' || byte == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+bool is_usable_document(const Json& document) {
+    if (!document.is_object()) {
+        return false;
+    }
+    const auto profiles = document.find("profiles");
+    return profiles != document.end() && profiles->is_object();
+}
+
+QString copy_name(const QString& path, const QString& stamp, int attempt) {
+    QString name = QStringLiteral("%1.broken-%2").arg(path, stamp);
+    if (attempt > 1) {
+        name += QStringLiteral("-%1").arg(attempt);
+    }
+    return name;
+}
+
+// Writes `bytes` to a file that did not exist before; false when the name is taken.
+bool write_new_file(const QString& copy_path, const QByteArray& bytes) {
+    QFile copy(copy_path);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (copy.exists()) {
+            return false;
+        }
+        fail(QStringLiteral("Could not keep a copy of the unusable profiles file as '%1': %2")
+                 .arg(copy_path, copy.errorString()));
+    }
+    if (copy.write(bytes) != bytes.size() || !copy.flush()) {
+        const QString reason = copy.errorString();
+        copy.close();
+        copy.remove();
+        fail(QStringLiteral("Could not keep a copy of the unusable profiles file as '%1': %2")
+                 .arg(copy_path, reason));
+    }
+    return true;
+}
+
+// Moves the unreadable file to a name that did not exist before; false when the name is taken.
+bool move_to_new_name(const QString& path, const QString& copy_path) {
+    QFile file(path);
+    if (file.rename(copy_path)) {
+        return true;
+    }
+    if (QFileInfo::exists(copy_path)) {
+        return false;
+    }
+    fail(QStringLiteral("Could not move the unreadable profiles file '%1' aside to '%2': %3")
+             .arg(path, copy_path, file.errorString()));
+}
+
+} // namespace
+
+std::string serialize_profiles_document(const Json& document, const char* newline) {
+    // ensure_ascii writes every character above U+007E, and U+007F itself, as a lower-case
+    // \u escape (surrogate pairs above U+FFFF), so no raw line break can occur inside a
+    // string: every '\n' in the output is a line separator.
+    const std::string text = document.dump(2, ' ', true, Json::error_handler_t::replace);
+    const std::string_view separator(newline);
+    if (separator == "\n") {
+        return text;
+    }
+    std::string result;
+    result.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        if (c == '\n') {
+            result += separator;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+std::optional<Json> parse_profiles_bytes(const QByteArray& bytes) {
+    QByteArray text = bytes;
+    if (text.startsWith(QByteArray::fromRawData(UTF8_BOM, UTF8_BOM_BYTES))) {
+        text.remove(0, UTF8_BOM_BYTES);
+    }
+    if (nesting_deeper_than(text, MAX_DOCUMENT_NESTING_DEPTH)) {
+        return std::nullopt;
+    }
+    // The parser checks UTF-8 strictly inside strings, and any byte above 0x7F outside a
+    // string is a syntax error, so invalid UTF-8 anywhere fails here. Non-finite numbers
+    // (overflowing literals) are parse errors as well.
+    Json document = Json::parse(text.cbegin(), text.cend(), nullptr, /*allow_exceptions=*/false,
+                                /*ignore_comments=*/false);
+    if (document.is_discarded()) {
+        return std::nullopt;
+    }
+    return document;
+}
+
+ProfilesFileContent read_profiles_file(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        return {};
+    }
+    ProfilesFileContent content;
+    content.state = ProfilesFileContent::State::unusable;
+    if (info.isDir()) {
+        return content;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return content;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return content;
+    }
+    std::optional<Json> document = parse_profiles_bytes(bytes);
+    if (document && is_usable_document(*document)) {
+        content.state = ProfilesFileContent::State::usable;
+        content.document = std::move(*document);
+    } else {
+        content.bytes = std::move(bytes);
+    }
+    return content;
+}
+
+void write_profiles_file(const QString& path, const Json& document) {
+    const std::string text = serialize_profiles_document(document, FILE_LINE_SEPARATOR);
+    QSaveFile file(path);
+    const auto failed = [&] {
+        fail(QStringLiteral("Could not write '%1': %2").arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly)) {
+        failed();
+    }
+    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
+        static_cast<qint64>(text.size())) {
+        // errorString() names the failed write; commit() would only say that it was cancelled.
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        fail(QStringLiteral("Could not write '%1': %2").arg(path, reason));
+    }
+    if (!file.commit()) {
+        failed();
+    }
+}
+
+QString keep_unusable_file(const QString& path, const std::optional<QByteArray>& bytes) {
+    const QFileInfo info(path);
+    if (info.isDir() || (bytes && bytes->isEmpty())) {
+        return {};
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int attempt = 1; attempt <= MAX_COPY_NAME_ATTEMPTS; ++attempt) {
+        const QString copy_path = copy_name(path, stamp, attempt);
+        if (bytes ? write_new_file(copy_path, *bytes) : move_to_new_name(path, copy_path)) {
+            return copy_path;
+        }
+    }
+    fail(QStringLiteral("Could not keep a copy of the unusable profiles file '%1': every name "
+                        "from '%2' on is taken")
+             .arg(path, copy_name(path, stamp, 1)));
+}
+
+} // namespace pressiva::storage

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "storage/profile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <string>
+
+// The profiles file on disk: its text layout, reading it, writing it safely, and keeping a copy
+// of content that cannot be used.
+namespace pressiva::storage {
+
+// The platform's text-file line separator.
+#ifdef Q_OS_WIN
+inline constexpr const char* FILE_LINE_SEPARATOR = "\r\n";
+#else
+inline constexpr const char* FILE_LINE_SEPARATOR = "\n";
+#endif
+
+// Deeper documents are refused as unusable: writing JSON back recurses once per level, and
+// no profiles file needs more than a handful.
+inline constexpr int MAX_DOCUMENT_NESTING_DEPTH = 256;
+
+// The text of the profiles document in the file's layout (two-space indent, ASCII only,
+// `newline` between lines, no newline at the end).
+std::string serialize_profiles_document(const Json& document, const char* newline);
+
+// The JSON value held by the bytes of a profiles file, or nothing when they are not one
+// valid JSON value in UTF-8 (a leading byte-order mark is skipped). NaN, Infinity and numbers
+// beyond the range of a double are not JSON here.
+std::optional<Json> parse_profiles_bytes(const QByteArray& bytes);
+
+// What reading the profiles file found.
+struct ProfilesFileContent {
+    enum class State {
+        missing,  // nothing at the path
+        unusable, // unreadable, not UTF-8 JSON, or without a "profiles" object
+        usable,   // `document` is an object with a "profiles" object
+    };
+    State state = State::missing;
+    Json document;
+    // The file's bytes when it could be read (unusable files only).
+    std::optional<QByteArray> bytes;
+};
+
+ProfilesFileContent read_profiles_file(const QString& path);
+
+// Replaces the file with `document` through a temporary file beside it, so that a failed
+// write leaves the old file whole. Throws StorageError with the system's message.
+void write_profiles_file(const QString& path, const Json& document);
+
+// Keeps unusable content beside the file as "<file>.broken-YYYYMMDD-HHMMSS" (local time, with
+// "-2", "-3", ... when taken) before it is replaced: the bytes when they could be read,
+// otherwise the file itself is moved there. Nothing is kept for an empty file or a folder.
+// Returns the copy's path, or an empty text when nothing was kept. Throws StorageError when
+// the copy cannot be made, so that the content is never replaced unseen.
+QString keep_unusable_file(const QString& path, const std::optional<QByteArray>& bytes);
+
+} // namespace pressiva::storage
