@@ -1,1 +1,216 @@
-// Not written yet.
+#include "engine/pressiva_engine.h"
+
+#include "engine/log_text.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+#include <utility>
+
+namespace pressiva {
+
+namespace {
+
+// Longer pauses are cut to this, so that an absurd interval cannot overflow the clock arithmetic.
+// A run never lives that long anyway.
+constexpr auto MAX_PAUSE = std::chrono::hours(24 * 365 * 100);
+
+template <typename Fn> Fn or_no_op(Fn fn) {
+    if (!fn) {
+        fn = [](const auto&...) {};
+    }
+    return fn;
+}
+
+std::string message_of(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(std::move(failure));
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+} // namespace
+
+PressivaEngine::PressivaEngine(std::shared_ptr<keyboard::Keyboard> keyboard, LogFn log_fn,
+                               StatusFn status_fn, StatsFn stats_fn, EngineTiming timing)
+    : keyboard_(std::move(keyboard)), log_fn(or_no_op(std::move(log_fn))),
+      status_fn(or_no_op(std::move(status_fn))), stats_fn(or_no_op(std::move(stats_fn))),
+      timing_(timing), _random(std::random_device{}()) {
+    if (!keyboard_) {
+        throw std::invalid_argument("PressivaEngine needs a keyboard");
+    }
+}
+
+PressivaEngine::~PressivaEngine() {
+    stop();
+    if (_thread.joinable()) {
+        _thread.join();
+    }
+}
+
+void PressivaEngine::start() {
+    if (!keyboard_->is_available()) {
+        throw EngineError("Missing dependency: 'keyboard'. " + keyboard_->unavailable_reason());
+    }
+    if (is_running()) {
+        _log("Engine already running", "warning");
+        return;
+    }
+    if (keys.empty()) {
+        throw EngineError("Keys list is empty.");
+    }
+    _join_finished_worker();
+
+    {
+        std::lock_guard lock(_wake_mutex);
+        _stop_requested = false;
+    }
+    _presses = 0;
+    _started_at = Clock::now();
+    _running = true;
+    try {
+        _thread = std::thread(&PressivaEngine::_worker_main, this);
+    } catch (const std::system_error& e) {
+        _running = false;
+        throw EngineError(std::string("Could not start the worker thread: ") + e.what());
+    }
+}
+
+void PressivaEngine::stop() {
+    {
+        std::lock_guard lock(_wake_mutex);
+        _stop_requested = true;
+    }
+    _wake.notify_all();
+}
+
+bool PressivaEngine::is_running() const {
+    return _running.load();
+}
+
+double PressivaEngine::_pick_next_interval() {
+    if (interval_mode == "fixed") {
+        return static_cast<double>(std::max(1LL, interval_fixed));
+    }
+    double low = 0;
+    double high = 0;
+    if (interval_mode == "random") {
+        low = static_cast<double>(std::max(1LL, interval_min));
+        high = std::max(low, static_cast<double>(interval_max));
+    } else {
+        const auto base = static_cast<double>(std::max(1LL, smart_base));
+        const double jitter = static_cast<double>(std::max(0LL, smart_jitter_pct)) / 100.0;
+        low = std::max(1.0, base * (1.0 - jitter));
+        high = base * (1.0 + jitter);
+    }
+    // u in [0, 1) from the top 53 bits, the precision of a double.
+    const double u = static_cast<double>(_random() >> 11) * 0x1.0p-53;
+    return low + (high - low) * u;
+}
+
+void PressivaEngine::_worker_main() {
+    try {
+        _run();
+    } catch (...) {
+        // Only a callback can fail outside the loop's own protection; with no one left to
+        // report to, the run just ends.
+    }
+    _running = false;
+}
+
+void PressivaEngine::_run() {
+    _status("RUNNING");
+    _log("Engine started", "success");
+    _log("Stop key: " + log_text::to_upper(stop_key), "warning");
+    _log("Keys: " + log_text::join(keys, ", "), "highlight");
+    _log("Interval mode: " + interval_mode, "highlight");
+
+    try {
+        std::size_t idx = 0;
+        Clock::time_point due = Clock::now() + _pause_of(_pick_next_interval());
+        while (!_stop_requested) {
+            if (keyboard_->is_pressed(stop_key)) {
+                _log("Stop key '" + stop_key + "' detected", "warning");
+                break;
+            }
+            Clock::time_point now = Clock::now();
+            if (now >= due) {
+                const std::string& key = keys[idx % keys.size()];
+                ++idx;
+                std::exception_ptr press_failure;
+                try {
+                    _press_key(key);
+                } catch (...) {
+                    press_failure = std::current_exception();
+                }
+                const double next = _pick_next_interval();
+                if (!press_failure) {
+                    ++_presses;
+                    _log("Pressed '" + key + "'  | next in ~" + log_text::one_decimal(next) + "s");
+                } else {
+                    _log("Key press error: " + message_of(press_failure), "error");
+                }
+                _tick_stats();
+                now = Clock::now();
+                due = now + _pause_of(next);
+            }
+            _wait_until(std::min(now + timing_.poll, due));
+        }
+    } catch (...) {
+        _log("Engine crashed: " + message_of(std::current_exception()), "error");
+    }
+
+    _status("STOPPED");
+    _tick_stats();
+    _log("Engine stopped", "info");
+}
+
+void PressivaEngine::_log(const std::string& message, const std::string& level) {
+    log_fn(log_text::local_time_prefix() + message, level);
+}
+
+void PressivaEngine::_status(const std::string& status) {
+    status_fn(status);
+}
+
+long long PressivaEngine::_runtime_seconds() const {
+    if (!_started_at) {
+        return 0;
+    }
+    return (Clock::now() - *_started_at) / timing_.second;
+}
+
+void PressivaEngine::_tick_stats() {
+    stats_fn(_presses.load(), _runtime_seconds());
+}
+
+void PressivaEngine::_press_key(const std::string& key) {
+    keyboard_->press(key);
+    // A stop cuts the hold short, but the key goes up in every case.
+    _wait_until(Clock::now() + timing_.hold);
+    keyboard_->release(key);
+}
+
+bool PressivaEngine::_wait_until(Clock::time_point deadline) {
+    std::unique_lock lock(_wake_mutex);
+    return _wake.wait_until(lock, deadline, [this] { return _stop_requested.load(); });
+}
+
+PressivaEngine::Clock::duration PressivaEngine::_pause_of(double seconds) const {
+    const auto pause = timing_.second * seconds;
+    if (pause >= MAX_PAUSE) {
+        return std::chrono::duration_cast<Clock::duration>(MAX_PAUSE);
+    }
+    return std::chrono::duration_cast<Clock::duration>(pause);
+}
+
+void PressivaEngine::_join_finished_worker() {
+    if (_thread.joinable()) {
+        _thread.join();
+    }
+}
+
+} // namespace pressiva

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "keyboard/keyboard.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,8 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "keyboard/keyboard.h"
-
 namespace pressiva {
 
 // Raised by PressivaEngine::start when it refuses to begin a run; the message is for the user.
@@ -26,8 +26,9 @@ public:
 // The lengths that shape a run. Production uses the defaults; tests shrink them so that a run
 // of many "seconds" takes milliseconds while the loop logic stays the same.
 struct EngineTiming {
-    std::chrono::nanoseconds second = std::chrono::seconds(1); // length of one interval second
-    std::chrono::nanoseconds hold = std::chrono::milliseconds(30); // key held per press
+    // Length of one second of a run: the unit of the intervals and of the reported runtime.
+    std::chrono::nanoseconds second = std::chrono::seconds(1);
+    std::chrono::nanoseconds hold = std::chrono::milliseconds(30); // key held down per press
     std::chrono::nanoseconds poll = std::chrono::milliseconds(50); // stop-key poll period
 };
 
@@ -43,6 +44,7 @@ public:
     using StatusFn = std::function<void(const std::string& status)>;
     using StatsFn = std::function<void(long long presses, long long runtime_sec)>;
 
+    // `keyboard` must not be null; empty callbacks become no-ops.
     explicit PressivaEngine(std::shared_ptr<keyboard::Keyboard> keyboard, LogFn log_fn = {},
                             StatusFn status_fn = {}, StatsFn stats_fn = {},
                             EngineTiming timing = {});
@@ -81,6 +83,10 @@ public:
     keyboard::Keyboard& keyboard() { return *keyboard_; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // The worker thread's body: the run, then is_running() turns false.
+    void _worker_main();
     void _run();
     void _log(const std::string& message, const std::string& level = "info");
     void _status(const std::string& status);
@@ -88,7 +94,8 @@ private:
     void _tick_stats();
     void _press_key(const std::string& key);
     // Sleeps until `deadline` or until stop() is called; returns true when stopped.
-    bool _wait_until(std::chrono::steady_clock::time_point deadline);
+    bool _wait_until(Clock::time_point deadline);
+    Clock::duration _pause_of(double seconds) const;
     void _join_finished_worker();
 
     std::shared_ptr<keyboard::Keyboard> keyboard_;
@@ -97,13 +104,15 @@ private:
     StatsFn stats_fn;
     EngineTiming timing_;
 
-    std::thread _thread;
+    std::thread _thread; // used on the owner's thread only
     std::atomic<bool> _running{false};
+    // The stop flag. Written under _wake_mutex so that a sleeping worker cannot miss it.
     std::atomic<bool> _stop_requested{false};
     std::mutex _wake_mutex;
     std::condition_variable _wake;
     std::atomic<long long> _presses{0};
-    std::optional<std::chrono::steady_clock::time_point> _started_at;
+    // Written by start() before the worker exists, then read by the worker only.
+    std::optional<Clock::time_point> _started_at;
     std::mt19937_64 _random;
 };
 
