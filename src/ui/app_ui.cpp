@@ -1,1 +1,125 @@
-// Not written yet.
+// Construction and end of the main window: the order of the steps matters (the widgets exist
+// before the engine that reports into them, the engine before the form is filled).
+
+#include "ui/app_ui.h"
+
+#include "ui/qt_dialogs.h"
+#include "ui/theme.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QPalette>
+#include <QThread>
+#include <QTimer>
+
+namespace pressiva::ui {
+
+const QString APP_COPYRIGHT = QStringLiteral("© 2026 Orrindale. All rights reserved.");
+const QString APP_LICENSE_HINT =
+    QStringLiteral("Released under the MIT License — click 📄 LICENSE to read it.");
+
+namespace {
+
+constexpr int INITIAL_WIDTH_PX = 1040;
+constexpr int INITIAL_HEIGHT_PX = 740;
+constexpr int MIN_WIDTH_PX = 920;
+constexpr int MIN_HEIGHT_PX = 620;
+constexpr int AUTOSTART_DELAY_MS = 900;
+// How long closing waits for a running worker to leave its loop (it polls every 50 ms).
+constexpr unsigned long CLOSE_GRACE_MS = 200;
+
+std::shared_ptr<keyboard::Keyboard> keyboard_or_system(std::shared_ptr<keyboard::Keyboard> given) {
+    if (given)
+        return given;
+    return keyboard::create_system_keyboard();
+}
+
+} // namespace
+
+QString resource_path(const QString& base, const QString& relative) {
+    if (base.endsWith(QLatin1Char('/')))
+        return base + relative;
+    return base + QLatin1Char('/') + relative;
+}
+
+AppUI::AppUI(AppUIDeps deps)
+    : resource_base_(deps.resource_base.isEmpty() ? default_resource_base()
+                                                  : std::move(deps.resource_base)),
+      dialogs_(deps.dialogs ? std::move(deps.dialogs) : std::make_unique<QtDialogs>()) {
+    setWindowTitle(QStringLiteral("Pressiva — Orrindale"));
+    resize(INITIAL_WIDTH_PX, INITIAL_HEIGHT_PX);
+    setMinimumSize(MIN_WIDTH_PX, MIN_HEIGHT_PX);
+    set_variant(this, Variant::Window);
+    QPalette window_palette = palette();
+    window_palette.setColor(QPalette::Window, QColor(bg));
+    setPalette(window_palette);
+
+    // The icon is optional: a missing or unreadable file leaves the default icon.
+    const QIcon icon(resource_path(QStringLiteral("assets/icon.ico")));
+    if (!icon.isNull())
+        setWindowIcon(icon);
+
+    store = std::make_unique<storage::ProfileStore>();
+    _setup_styles();
+    _build_ui();
+
+    const EngineCallbacks callbacks = engine_callbacks();
+    engine = std::make_unique<PressivaEngine>(keyboard_or_system(std::move(deps.keyboard)),
+                                              callbacks.log, callbacks.status, callbacks.stats,
+                                              deps.engine_timing);
+
+    load_profile(store->get_active_name());
+    append_log(QStringLiteral("Pressiva — ") + APP_COPYRIGHT);
+    append_log(APP_LICENSE_HINT);
+    QTimer::singleShot(AUTOSTART_DELAY_MS, this, [this] { _maybe_autostart(); });
+}
+
+AppUI::~AppUI() {
+    // The worker may still be finishing a run: shut its reports out first, then let the
+    // engine's destructor stop and join it (releasing any held key) while the widgets exist.
+    callback_gate_->close();
+    engine.reset();
+}
+
+QString AppUI::resource_path(const QString& relative) const {
+    return ui::resource_path(resource_base_, relative);
+}
+
+EngineCallbacks AppUI::engine_callbacks() {
+    // The gate keeps `self` from being used once the window's destructor has begun.
+    AppUI* self = this;
+    const std::shared_ptr<CallbackGate> gate = callback_gate_;
+    return {
+        [gate, self](const std::string& message, const std::string& level) {
+            gate->run_if_open([&] {
+                self->append_log(QString::fromStdString(message), QString::fromStdString(level));
+            });
+        },
+        [gate, self](const std::string& status) {
+            gate->run_if_open([&] { self->set_status(QString::fromStdString(status)); });
+        },
+        [gate, self](long long presses, long long runtime_sec) {
+            gate->run_if_open([&] { self->update_stats(presses, runtime_sec); });
+        },
+    };
+}
+
+void AppUI::closeEvent(QCloseEvent* event) {
+    on_close();
+    event->accept();
+}
+
+void AppUI::on_close() {
+    // Accepting the close event hides the window; the event loop then returns and main()
+    // destroys the window, whatever happened here.
+    try {
+        if (engine->is_running()) {
+            engine->stop();
+            QThread::msleep(CLOSE_GRACE_MS);
+        }
+    } catch (...) {
+        // Closing goes on regardless: the window is destroyed all the same.
+    }
+}
+
+} // namespace pressiva::ui

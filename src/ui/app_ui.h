@@ -1,13 +1,17 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QString>
-#include <memory>
-
 #include "engine/pressiva_engine.h"
 #include "keyboard/keyboard.h"
 #include "storage/profile_store.h"
+#include "ui/callback_gate.h"
 #include "ui/dialogs.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QString>
+#include <QTextCharFormat>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -20,7 +24,6 @@ class QCloseEvent;
 
 namespace pressiva::ui {
 
-class Dialogs;
 class StatusDot;
 
 // The one-line copyright notice shown in the header and in the first log line.
@@ -28,11 +31,31 @@ extern const QString APP_COPYRIGHT;
 // The second start-up log line: where the licence can be read.
 extern const QString APP_LICENSE_HINT;
 
+// Where the data files (assets/icon.ico, assets/logo.png, LICENSE.txt) live: the resources
+// compiled into the program, so that they are found from any working folder.
+inline QString default_resource_base() {
+    return QStringLiteral(":/pressiva");
+}
+
+// Joins a resource base folder and a relative name ("assets/icon.ico") with one "/".
+// Does not check that the file exists.
+QString resource_path(const QString& base, const QString& relative);
+
 // What AppUI uses from the outside world. The program passes the defaults; tests pass a fake
 // keyboard, scripted dialogs and a resource folder of their own.
 struct AppUIDeps {
-    std::shared_ptr<keyboard::Keyboard> keyboard;  // null: the system keyboard
-    std::unique_ptr<Dialogs> dialogs;              // null: real Qt message boxes and prompts
+    std::shared_ptr<keyboard::Keyboard> keyboard; // null: the system keyboard
+    std::unique_ptr<Dialogs> dialogs;             // null: real Qt message boxes and prompts
+    QString resource_base;                        // empty: default_resource_base()
+    EngineTiming engine_timing;                   // tests may shorten the engine's second
+};
+
+// The three engine callbacks of the window. They only post work to the window's thread and
+// do nothing once the window is gone, so they are safe on the engine's worker thread.
+struct EngineCallbacks {
+    PressivaEngine::LogFn log;
+    PressivaEngine::StatusFn status;
+    PressivaEngine::StatsFn stats;
 };
 
 // The main window: owns the profile store and the engine for the whole life of the process,
@@ -41,6 +64,7 @@ class AppUI : public QMainWindow {
     Q_OBJECT
 
 public:
+    // Throws storage::StorageError when the data folder or the profiles file cannot be written.
     explicit AppUI(AppUIDeps deps = {});
     ~AppUI() override;
 
@@ -60,10 +84,16 @@ public:
     std::unique_ptr<storage::ProfileStore> store;
     std::unique_ptr<PressivaEngine> engine;
 
+    // The path of a data file under this window's resource base.
+    QString resource_path(const QString& relative) const;
+
     // ---- reports (safe to call from any thread; the work is posted to the UI thread) -------
     void append_log(const QString& msg, const QString& level = QStringLiteral("info"));
     void set_status(const QString& status);
     void update_stats(long long presses, long long runtime_sec);
+
+    // Callbacks bound to this window, as the engine receives them.
+    EngineCallbacks engine_callbacks();
 
     // ---- commands ------------------------------------------------------------------------
     void show_license();
@@ -77,7 +107,47 @@ public:
     void on_test();
     void on_clear();
 
+    // ---- form and display values (each one lives in the widget that shows it) -------------
+    QString active_profile_name() const;
+    void set_active_profile_name(const QString& name);
+    QString keys_var() const;
+    void set_keys_var(const QString& value);
+    QString stop_var() const;
+    void set_stop_var(const QString& value);
+    // The mode list also shows a loaded text that is none of its entries (e.g. "Random").
+    QString mode_var() const;
+    void set_mode_var(const QString& value);
+    QString fixed_var() const;
+    void set_fixed_var(const QString& value);
+    QString rmin_var() const;
+    void set_rmin_var(const QString& value);
+    QString rmax_var() const;
+    void set_rmax_var(const QString& value);
+    QString smart_base_var() const;
+    void set_smart_base_var(const QString& value);
+    QString smart_jitter_var() const;
+    void set_smart_jitter_var(const QString& value);
+    bool auto_start_var() const;
+    void set_auto_start_var(bool value);
+    QString status_var() const;
+    QString presses_var() const;
+    QString runtime_var() const;
+
+    // ---- internal steps, public so that tests can drive them -------------------------------
+    void _lock_inputs(bool lock);
+    void _refresh_profile_combo();
+    // Both collectors throw FormError (ui/form_error.h) when the key list or stop key is empty.
+    storage::Profile _collect_profile_from_ui(const QString& name);
+    void _apply_engine_settings_from_ui();
+    QString _prompt_text(const QString& title, const QString& label);
+    void _refresh_mode_fields();
+    void _maybe_autostart();
+    void on_close();
+
+    Dialogs& dialogs() { return *dialogs_; }
+
     // ---- widgets -------------------------------------------------------------------------
+    QPixmap logo_img; // null when the logo could not be loaded
     QFrame* status_pill = nullptr;
     StatusDot* status_dot = nullptr;
     QLabel* status_label = nullptr;
@@ -115,16 +185,26 @@ protected:
 private:
     void _setup_styles();
     void _build_ui();
-    void _lock_inputs(bool lock);
-    void _refresh_profile_combo();
-    storage::Profile _collect_profile_from_ui(const QString& name);
-    QString _prompt_text(const QString& title, const QString& label);
-    void _refresh_mode_fields();
-    void _apply_engine_settings_from_ui();
-    void _maybe_autostart();
-    void on_close();
+    void _build_header(QWidget* parent);
+    void _build_main_area(QWidget* parent);
+    void _build_left_card(QFrame* left_card);
+    void _build_settings_form(QWidget* form);
+    void _build_right_card(QFrame* right_card);
+    void _build_log_card(QFrame* log_card);
+    void _load_logo();
+    void _setup_log_formats();
 
+    void _write_log_line(const QString& msg, const QString& level);
+    void _show_status(const QString& status);
+    void _show_stats(long long presses, long long runtime_sec);
+    void _apply_status_look(bool running);
+
+    QString resource_base_;
     std::unique_ptr<Dialogs> dialogs_;
+    // Closed by the destructor before the engine goes, so that a worker still finishing its
+    // run never posts to a window that is being destroyed.
+    std::shared_ptr<CallbackGate> callback_gate_ = std::make_shared<CallbackGate>();
+    QHash<QString, QTextCharFormat> log_formats_;
 };
 
 } // namespace pressiva::ui

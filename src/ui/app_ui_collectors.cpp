@@ -1,0 +1,111 @@
+// The settings form turned into validated values: a profile to store, or the engine's settings.
+// Both destinations go through the same rules in the same order.
+
+#include "ui/app_ui.h"
+#include "ui/form_error.h"
+#include "ui/form_rules.h"
+
+#include <QStringList>
+#include <string>
+#include <vector>
+
+namespace pressiva::ui {
+
+namespace {
+
+constexpr long long DEFAULT_FIXED_S = 13;
+constexpr long long DEFAULT_MIN_S = 10;
+constexpr long long DEFAULT_MAX_S = 18;
+constexpr long long DEFAULT_SMART_BASE_S = 13;
+constexpr long long DEFAULT_JITTER_PCT = 12;
+constexpr long long INTERVAL_LOWEST_S = 1;
+constexpr long long INTERVAL_HIGHEST_S = 999999;
+constexpr long long JITTER_LOWEST_PCT = 0;
+constexpr long long JITTER_HIGHEST_PCT = 80;
+
+// The form after the rules: what both collectors deliver.
+struct FormValues {
+    QStringList keys;
+    QString stop_key;
+    QString interval_mode;
+    long long interval_fixed = 0;
+    long long interval_min = 0;
+    long long interval_max = 0;
+    long long smart_base = 0;
+    long long smart_jitter_pct = 0;
+};
+
+QString lower_trimmed(const QString& text) {
+    return trim_text(text).toLower();
+}
+
+// Reads the form once and applies the rule table; throws FormError on an empty key list or
+// stop key, checked in that order.
+FormValues collect_form(const AppUI& ui) {
+    FormValues values;
+    values.keys = parse_keys_list(ui.keys_var());
+    if (values.keys.isEmpty())
+        throw FormError(QStringLiteral("Keys list cannot be empty. Example: e, space, f1"));
+    values.stop_key = lower_trimmed(ui.stop_var());
+    if (values.stop_key.isEmpty())
+        throw FormError(QStringLiteral("Stop key cannot be empty. Example: f12"));
+
+    values.interval_mode = lower_trimmed(ui.mode_var());
+    if (values.interval_mode != QLatin1String("random") &&
+        values.interval_mode != QLatin1String("smart"))
+        values.interval_mode = QStringLiteral("fixed");
+
+    values.interval_fixed =
+        clamp_int(ui.fixed_var(), DEFAULT_FIXED_S, INTERVAL_LOWEST_S, INTERVAL_HIGHEST_S);
+    values.interval_min =
+        clamp_int(ui.rmin_var(), DEFAULT_MIN_S, INTERVAL_LOWEST_S, INTERVAL_HIGHEST_S);
+    // The lower bound of the maximum is the minimum just found; an unreadable maximum still
+    // gives its plain default, which the engine then treats as a range of the minimum alone.
+    values.interval_max =
+        clamp_int(ui.rmax_var(), DEFAULT_MAX_S, values.interval_min, INTERVAL_HIGHEST_S);
+    values.smart_base =
+        clamp_int(ui.smart_base_var(), DEFAULT_SMART_BASE_S, INTERVAL_LOWEST_S, INTERVAL_HIGHEST_S);
+    values.smart_jitter_pct =
+        clamp_int(ui.smart_jitter_var(), DEFAULT_JITTER_PCT, JITTER_LOWEST_PCT, JITTER_HIGHEST_PCT);
+    return values;
+}
+
+} // namespace
+
+storage::Profile AppUI::_collect_profile_from_ui(const QString& name) {
+    const FormValues values = collect_form(*this);
+    storage::Profile profile;
+    profile.name = name;
+    profile.keys = values.keys;
+    profile.stop_key = values.stop_key;
+    profile.interval_mode = values.interval_mode;
+    profile.auto_start = auto_start_var();
+    profile.interval_fixed = values.interval_fixed;
+    profile.interval_min = values.interval_min;
+    profile.interval_max = values.interval_max;
+    profile.smart_base = values.smart_base;
+    profile.smart_jitter_pct = values.smart_jitter_pct;
+    return profile;
+}
+
+void AppUI::_apply_engine_settings_from_ui() {
+    const FormValues values = collect_form(*this);
+    // The worker reads the settings during a run; the form is locked then and still holds the
+    // values the run was started with, so only the validation above matters.
+    if (engine->is_running())
+        return;
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<size_t>(values.keys.size()));
+    for (const QString& key : values.keys)
+        keys.push_back(key.toStdString());
+    engine->keys = std::move(keys);
+    engine->stop_key = values.stop_key.toStdString();
+    engine->interval_mode = values.interval_mode.toStdString();
+    engine->interval_fixed = values.interval_fixed;
+    engine->interval_min = values.interval_min;
+    engine->interval_max = values.interval_max;
+    engine->smart_base = values.smart_base;
+    engine->smart_jitter_pct = values.smart_jitter_pct;
+}
+
+} // namespace pressiva::ui
