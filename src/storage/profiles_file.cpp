@@ -121,7 +121,8 @@ std::optional<Json> parse_profiles_bytes(const QByteArray& bytes) {
     if (text.startsWith(QByteArray::fromRawData(UTF8_BOM, UTF8_BOM_BYTES))) {
         text.remove(0, UTF8_BOM_BYTES);
     }
-    if (nesting_deeper_than(text, MAX_DOCUMENT_NESTING_DEPTH)) {
+    // The parser takes a NUL byte for the end of its input and would ignore what follows.
+    if (text.contains('\0') || nesting_deeper_than(text, MAX_DOCUMENT_NESTING_DEPTH)) {
         return std::nullopt;
     }
     // The parser checks UTF-8 strictly inside strings, and any byte above 0x7F outside a
@@ -166,21 +167,25 @@ ProfilesFileContent read_profiles_file(const QString& path) {
 void write_profiles_file(const QString& path, const Json& document) {
     const std::string text = serialize_profiles_document(document, FILE_LINE_SEPARATOR);
     QSaveFile file(path);
-    const auto failed = [&] {
-        fail(QStringLiteral("Could not write '%1': %2").arg(path, file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly)) {
-        failed();
-    }
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-        static_cast<qint64>(text.size())) {
-        // errorString() names the failed write; commit() would only say that it was cancelled.
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    const auto fail_with = [&path](const QString& reason) {
         fail(QStringLiteral("Could not write '%1': %2").arg(path, reason));
+    };
+    // Unbuffered: with a write buffer, Qt 6.4 reports a failed flush (disk full, file size
+    // limit) from QFileDevice::flush() but commit() still succeeds and installs the cut-short
+    // file. Unbuffered writes fail at once and make commit() refuse.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        fail_with(file.errorString());
+    }
+    const auto size = static_cast<qint64>(text.size());
+    for (qint64 written = 0; written < size;) {
+        const qint64 result = file.write(text.data() + written, size - written);
+        if (result <= 0) {
+            fail_with(file.errorString()); // ~QSaveFile removes the temporary file
+        }
+        written += result;
     }
     if (!file.commit()) {
-        failed();
+        fail_with(file.errorString());
     }
 }
 

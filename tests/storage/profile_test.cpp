@@ -1,0 +1,292 @@
+#include "storage/profile.h"
+
+#include <QStringList>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+#include <ostream>
+
+namespace pressiva::storage {
+
+// Readable failure output for records.
+void PrintTo(const Profile& p, std::ostream* os) {
+    *os << "{name=" << p.name.toStdString() << " keys=[" << p.keys.join(u'|').toStdString()
+        << "] stop_key=" << p.stop_key.toStdString()
+        << " interval_mode=" << p.interval_mode.toStdString() << " " << p.interval_fixed << "/"
+        << p.interval_min << "/" << p.interval_max << "/" << p.smart_base << "/"
+        << p.smart_jitter_pct << " auto_start=" << p.auto_start << "}";
+}
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The record from_dict gives for an object without members.
+Profile default_record() {
+    Profile p;
+    p.keys = {QStringLiteral("e")};
+    return p;
+}
+
+struct FromDictCase {
+    const char* input;
+    std::function<void(Profile&)> expected_change;
+};
+
+void PrintTo(const FromDictCase& c, std::ostream* os) {
+    *os << c.input;
+}
+
+class FromDictConverts : public ::testing::TestWithParam<FromDictCase> {};
+
+TEST_P(FromDictConverts, MembersIntoFields) {
+    Profile expected = default_record();
+    GetParam().expected_change(expected);
+    EXPECT_EQ(Profile::from_dict(Json::parse(GetParam().input)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FromDictConverts,
+                         ::testing::Values(FromDictCase{R"({})", [](Profile&) {}},
+                                           FromDictCase{R"({"unknown": 1, "more": {"x": []}})",
+                                                        [](Profile&) {}},
+                                           // Text conversion.
+                                           FromDictCase{R"({"name": ""})",
+                                                        [](Profile& p) { p.name = ""; }},
+                                           FromDictCase{R"({"name": "Über"})",
+                                                        [](Profile& p) { p.name = u"Über"_s; }},
+                                           FromDictCase{R"({"name": 12})",
+                                                        [](Profile& p) { p.name = "12"; }},
+                                           FromDictCase{R"({"name": -3})",
+                                                        [](Profile& p) { p.name = "-3"; }},
+                                           FromDictCase{R"({"name": 1.5})",
+                                                        [](Profile& p) { p.name = "1.5"; }},
+                                           FromDictCase{R"({"name": true})",
+                                                        [](Profile& p) { p.name = "true"; }},
+                                           FromDictCase{R"({"name": null})",
+                                                        [](Profile& p) { p.name = "null"; }},
+                                           FromDictCase{
+                                               R"({"name": [1, "a", {}]})",
+                                               [](Profile& p) { p.name = R"([1,"a",{}])"; }},
+                                           FromDictCase{R"({"stop_key": ""})",
+                                                        [](Profile& p) { p.stop_key = ""; }},
+                                           FromDictCase{R"({"stop_key": " F12 "})",
+                                                        [](Profile& p) { p.stop_key = " f12 "; }},
+                                           FromDictCase{R"({"stop_key": "ÄÖ"})",
+                                                        [](Profile& p) { p.stop_key = u"äö"_s; }},
+                                           FromDictCase{R"({"stop_key": 12})",
+                                                        [](Profile& p) { p.stop_key = "12"; }},
+                                           FromDictCase{
+                                               R"({"interval_mode": "Random"})",
+                                               [](Profile& p) { p.interval_mode = "Random"; }},
+                                           FromDictCase{
+                                               R"({"interval_mode": " smart "})",
+                                               [](Profile& p) { p.interval_mode = " smart "; }},
+                                           // Keys.
+                                           FromDictCase{R"({"keys": null})", [](Profile&) {}},
+                                           FromDictCase{R"({"keys": []})", [](Profile&) {}},
+                                           FromDictCase{R"({"keys": ""})", [](Profile&) {}},
+                                           FromDictCase{R"({"keys": false})", [](Profile&) {}},
+                                           FromDictCase{R"({"keys": 0})", [](Profile&) {}},
+                                           FromDictCase{R"({"keys": 0.0})", [](Profile&) {}},
+                                           FromDictCase{R"({"keys": {}})", [](Profile&) {}},
+                                           FromDictCase{R"({"keys": "ab"})",
+                                                        [](Profile& p) {
+                                                            p.keys = QStringList{"a", "b"};
+                                                        }},
+                                           FromDictCase{R"({"keys": "x😀"})",
+                                                        [](Profile& p) {
+                                                            p.keys = QStringList{"x", u"😀"_s};
+                                                        }},
+                                           FromDictCase{R"({"keys": [" E ", ""]})",
+                                                        [](Profile& p) {
+                                                            p.keys = QStringList{" E ", ""};
+                                                        }},
+                                           FromDictCase{
+                                               R"({"keys": ["space", "F1", "space"]})",
+                                               [](Profile& p) {
+                                                   p.keys = QStringList{"space", "F1", "space"};
+                                               }},
+                                           FromDictCase{R"({"keys": {"b": 1, "a": null}})",
+                                                        [](Profile& p) {
+                                                            p.keys = QStringList{"b", "a"};
+                                                        }},
+                                           // Number conversion.
+                                           FromDictCase{R"({"interval_fixed": 13.7})",
+                                                        [](Profile& p) { p.interval_fixed = 13; }},
+                                           FromDictCase{R"({"interval_min": -2.5})",
+                                                        [](Profile& p) { p.interval_min = -2; }},
+                                           FromDictCase{R"({"interval_max": 0.9})",
+                                                        [](Profile& p) { p.interval_max = 0; }},
+                                           FromDictCase{R"({"smart_base": "15"})",
+                                                        [](Profile& p) { p.smart_base = 15; }},
+                                           FromDictCase{R"({"smart_base": " +15 "})",
+                                                        [](Profile& p) { p.smart_base = 15; }},
+                                           FromDictCase{"{\"smart_base\": \"\\u00a0-7\\u3000\\n\"}",
+                                                        [](Profile& p) { p.smart_base = -7; }},
+                                           FromDictCase{R"({"smart_jitter_pct": true})",
+                                                        [](Profile& p) { p.smart_jitter_pct = 1; }},
+                                           FromDictCase{R"({"smart_jitter_pct": false})",
+                                                        [](Profile& p) { p.smart_jitter_pct = 0; }},
+                                           FromDictCase{R"({"interval_fixed": -5})",
+                                                        [](Profile& p) { p.interval_fixed = -5; }},
+                                           FromDictCase{
+                                               R"({"interval_fixed": 9223372036854775807})",
+                                               [](Profile& p) {
+                                                   p.interval_fixed = 9223372036854775807LL;
+                                               }},
+                                           FromDictCase{
+                                               R"({"interval_fixed": "-9223372036854775808"})",
+                                               [](Profile& p) {
+                                                   p.interval_fixed = -9223372036854775807LL - 1;
+                                               }},
+                                           FromDictCase{R"({"interval_fixed": -9.2e18})",
+                                                        [](Profile& p) {
+                                                            p.interval_fixed =
+                                                                -9200000000000000000LL;
+                                                        }},
+                                           // Truth test.
+                                           FromDictCase{R"({"auto_start": "false"})",
+                                                        [](Profile& p) { p.auto_start = true; }},
+                                           FromDictCase{R"({"auto_start": "0"})",
+                                                        [](Profile& p) { p.auto_start = true; }},
+                                           FromDictCase{R"({"auto_start": 1})",
+                                                        [](Profile& p) { p.auto_start = true; }},
+                                           FromDictCase{R"({"auto_start": [0]})",
+                                                        [](Profile& p) { p.auto_start = true; }},
+                                           FromDictCase{R"({"auto_start": 0})", [](Profile&) {}},
+                                           FromDictCase{R"({"auto_start": 0.0})", [](Profile&) {}},
+                                           FromDictCase{R"({"auto_start": ""})", [](Profile&) {}},
+                                           FromDictCase{R"({"auto_start": []})", [](Profile&) {}},
+                                           FromDictCase{R"({"auto_start": {}})", [](Profile&) {}},
+                                           FromDictCase{R"({"auto_start": null})",
+                                                        [](Profile&) {}}));
+
+struct FromDictFailure {
+    const char* input;
+    const char* message;
+};
+
+void PrintTo(const FromDictFailure& c, std::ostream* os) {
+    *os << c.input;
+}
+
+class FromDictRefuses : public ::testing::TestWithParam<FromDictFailure> {};
+
+TEST_P(FromDictRefuses, WithAMessageNamingMemberAndValue) {
+    const Json data = Json::parse(GetParam().input);
+    const Json before = data;
+    try {
+        Profile::from_dict(data);
+        FAIL() << "from_dict accepted " << GetParam().input;
+    } catch (const StorageError& error) {
+        EXPECT_STREQ(error.what(), GetParam().message);
+    }
+    EXPECT_EQ(data, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FromDictRefuses,
+    ::testing::Values(
+        FromDictFailure{R"({"interval_fixed": "abc"})",
+                        "interval_fixed: expected a whole number, got the text 'abc'"},
+        FromDictFailure{R"({"interval_fixed": "15.0"})",
+                        "interval_fixed: expected a whole number, got the text '15.0'"},
+        FromDictFailure{R"({"interval_min": ""})",
+                        "interval_min: expected a whole number, got the text ''"},
+        FromDictFailure{R"({"interval_min": " - 5"})",
+                        "interval_min: expected a whole number, got the text ' - 5'"},
+        FromDictFailure{R"({"interval_min": "1_000"})",
+                        "interval_min: expected a whole number, got the text '1_000'"},
+        FromDictFailure{R"({"interval_max": null})",
+                        "interval_max: expected a whole number, got null"},
+        FromDictFailure{R"({"smart_base": [13]})",
+                        "smart_base: expected a whole number, got an array"},
+        FromDictFailure{R"({"smart_jitter_pct": {"v": 12}})",
+                        "smart_jitter_pct: expected a whole number, got an object"},
+        FromDictFailure{R"({"interval_fixed": 9223372036854775808})",
+                        "interval_fixed: the number 9223372036854775808 is too large for a "
+                        "whole number"},
+        FromDictFailure{R"({"interval_fixed": 1e19})",
+                        "interval_fixed: the number 1e+19 is too large for a whole number"},
+        FromDictFailure{R"({"interval_fixed": "9223372036854775808"})",
+                        "interval_fixed: the text '9223372036854775808' holds a number too "
+                        "large for a whole number"},
+        FromDictFailure{R"({"interval_fixed": "-9223372036854775809"})",
+                        "interval_fixed: the text '-9223372036854775809' holds a number too "
+                        "large for a whole number"},
+        FromDictFailure{R"({"keys": 5})", "keys: expected a list of key names, got the number 5"},
+        FromDictFailure{R"({"keys": -0.5})",
+                        "keys: expected a list of key names, got the number -0.5"},
+        FromDictFailure{R"({"keys": true})", "keys: expected a list of key names, got true"},
+        FromDictFailure{R"({"keys": ["a", 1]})",
+                        "keys: expected key names (texts), got the number 1 as item 2"},
+        FromDictFailure{R"({"keys": [null]})",
+                        "keys: expected key names (texts), got null as item 1"},
+        FromDictFailure{R"([])", "A profile must be a JSON object, got an array"},
+        FromDictFailure{R"("profile")", "A profile must be a JSON object, got the text 'profile'"},
+        FromDictFailure{R"(5)", "A profile must be a JSON object, got the number 5"},
+        FromDictFailure{R"(true)", "A profile must be a JSON object, got true"},
+        FromDictFailure{R"(null)", "A profile must be a JSON object, got null"}));
+
+TEST(FromDict, RefusesNonFiniteRealsHeldInMemory) {
+    // The file parser never produces them, but a document built in code can hold them.
+    Json data = Json::object();
+    data["interval_fixed"] = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(Profile::from_dict(data), StorageError);
+    data["interval_fixed"] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(Profile::from_dict(data), StorageError);
+}
+
+TEST(FromDict, ShortensLongTextsInMessages) {
+    const std::string long_text(500, 'x');
+    Json data = Json::object();
+    data["interval_fixed"] = long_text;
+    try {
+        Profile::from_dict(data);
+        FAIL() << "from_dict accepted a long text";
+    } catch (const StorageError& error) {
+        EXPECT_LT(std::string(error.what()).size(), 120u) << error.what();
+    }
+}
+
+TEST(ToDict, WritesMembersInFieldOrderAndEmptyKeysAsE) {
+    Profile p;
+    p.name = "Work";
+    EXPECT_EQ(p.to_dict().dump(),
+              R"({"name":"Work","keys":["e"],"stop_key":"f12","interval_mode":"fixed",)"
+              R"("interval_fixed":13,"interval_min":10,"interval_max":18,"smart_base":13,)"
+              R"("smart_jitter_pct":12,"auto_start":false})");
+    p.keys = {"space", "f1"};
+    p.auto_start = true;
+    p.interval_fixed = -4;
+    const Json dict = p.to_dict();
+    EXPECT_EQ(dict["keys"].dump(), R"(["space","f1"])");
+    EXPECT_EQ(dict["interval_fixed"], -4);
+    EXPECT_EQ(dict["auto_start"], true);
+}
+
+TEST(ToDict, FromDictGivesTheRecordBack) {
+    Profile plain;
+    plain.keys = {"e"};
+    Profile unusual;
+    unusual.name = u"Über 😀 \t\"\\"_s;
+    unusual.keys = {u"😀"_s, " E ", "", "ctrl+shift+s"};
+    unusual.stop_key = u"é"_s;
+    unusual.interval_mode = "Turbo";
+    unusual.interval_fixed = std::numeric_limits<qint64>::min();
+    unusual.interval_min = std::numeric_limits<qint64>::max();
+    unusual.interval_max = 0;
+    unusual.smart_base = -1;
+    unusual.smart_jitter_pct = 80;
+    unusual.auto_start = true;
+    Profile unnamed;
+    unnamed.name = "";
+    unnamed.keys = {"a", "a"};
+    for (const Profile& p : {plain, unusual, unnamed}) {
+        EXPECT_EQ(Profile::from_dict(p.to_dict()), p);
+        EXPECT_EQ(Profile::from_dict(Json::parse(p.to_dict().dump())), p);
+    }
+}
+
+} // namespace
+} // namespace pressiva::storage

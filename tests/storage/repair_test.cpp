@@ -1,0 +1,182 @@
+#include "storage/profile_store.h"
+#include "temp_app_data.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace pressiva::storage::testing {
+namespace {
+
+const std::string DEFAULT_PROFILE =
+    R"({"name":"Default","keys":["e"],"stop_key":"f12","interval_mode":"fixed",)"
+    R"("interval_fixed":13,"interval_min":10,"interval_max":18,"smart_base":13,)"
+    R"("smart_jitter_pct":12,"auto_start":false})";
+const std::string DEFAULT_DOCUMENT =
+    R"({"active":"Default","profiles":{"Default":)" + DEFAULT_PROFILE + "}}";
+
+struct RepairCase {
+    const char* what;
+    QByteArray file;
+    std::string expected; // compact JSON of the document the file ends with
+    bool copied_aside;
+};
+
+void PrintTo(const RepairCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+RepairCase starts_over(const char* what, const QByteArray& file) {
+    return {what, file, DEFAULT_DOCUMENT, true};
+}
+
+RepairCase repairs(const char* what, const char* file, const std::string& expected) {
+    return {what, file, expected, false};
+}
+
+class LoadRepairs : public TempAppDataTest, public ::testing::WithParamInterface<RepairCase> {};
+
+TEST_P(LoadRepairs, FileAndKeepsUnusableContentAside) {
+    const RepairCase& c = GetParam();
+    given_file(c.file);
+
+    ProfileStore store;
+
+    EXPECT_EQ(read_bytes(config_path()), file_text_of(c.expected));
+    const QStringList copies = broken_copies();
+    if (c.copied_aside) {
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(read_bytes(QDir(data_dir()).filePath(copies.front())), c.file);
+    } else {
+        EXPECT_TRUE(copies.isEmpty()) << copies.join(u',').toStdString();
+    }
+
+    // What a load wrote is final: loading it again changes no byte and keeps no copy.
+    const QByteArray first = read_bytes(config_path());
+    ProfileStore again;
+    EXPECT_EQ(read_bytes(config_path()), first);
+    EXPECT_EQ(broken_copies(), copies);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadRepairs,
+    ::testing::Values(
+        RepairCase{"empty file", "", DEFAULT_DOCUMENT, false}, starts_over("white space", " \n"),
+        starts_over("trailing comma", R"({"active": "Default", "profiles": {},})"),
+        starts_over("invalid UTF-8", "{\"active\": \"\xff\", \"profiles\": {}}"),
+        starts_over("NaN literal", R"({"active": "Default", "profiles": {}, "x": NaN})"),
+        starts_over("number beyond a double", R"({"profiles": {}, "x": 1e400})"),
+        starts_over("top level array", "[]"),
+        starts_over("top level array holding 'profiles'", R"(["profiles"])"),
+        starts_over("top level text", R"("profiles")"), starts_over("top level number", "5"),
+        starts_over("top level true", "true"), starts_over("top level false", "false"),
+        starts_over("top level null", "null"),
+        starts_over("no profiles member", R"({"active": "Default", "x": 1})"),
+        starts_over("capitalised Profiles", R"({"active": "Work", "Profiles": {"Work": {}}})"),
+        starts_over("profiles array", R"({"active": "Default", "profiles": []})"),
+        starts_over("profiles text", R"({"active": "Default", "profiles": "Work"})"),
+        starts_over("profiles number", R"({"profiles": 5})"),
+        starts_over("profiles null", R"({"profiles": null})"),
+        repairs("Default missing", R"({"active": "Work", "profiles": {"Work": {"name": "Work"}}})",
+                R"({"active":"Work","profiles":{"Work":{"name":"Work"},"Default":)" +
+                    DEFAULT_PROFILE + "}}"),
+        repairs("only an empty profiles object", R"({"profiles": {}})",
+                R"({"profiles":{"Default":)" + DEFAULT_PROFILE + R"(},"active":"Default"})"),
+        repairs("active missing", R"({"profiles": {"Default": {}}, "x": 1})",
+                R"({"profiles":{"Default":{}},"x":1,"active":"Default"})"),
+        repairs("active unknown", R"({"x": 0, "active": "Nobody", "profiles": {"Default": {}}})",
+                R"({"x":0,"active":"Default","profiles":{"Default":{}}})"),
+        repairs("active in the wrong case",
+                R"({"active": "work", "profiles": {"Work": {}, "Default": {}}})",
+                R"({"active":"Default","profiles":{"Work":{},"Default":{}}})"),
+        repairs("active a number", R"({"active": 5, "profiles": {"Default": {}, "5": {}}})",
+                R"({"active":"Default","profiles":{"Default":{},"5":{}}})"),
+        repairs("active null", R"({"active": null, "profiles": {"Default": {}}})",
+                R"({"active":"Default","profiles":{"Default":{}}})"),
+        repairs("active an array", R"({"active": ["Work"], "profiles": {"Default": {}}})",
+                R"({"active":"Default","profiles":{"Default":{}}})"),
+        repairs("nothing to repair",
+                R"({"active": "Work", "profiles": {"Work": {}, "Default": 1}})",
+                R"({"active":"Work","profiles":{"Work":{},"Default":1}})"),
+        repairs("profiles that are not objects or are broken",
+                R"({"active": "Default", "profiles": {"Default": [1], "Bad": {"keys": 5},)"
+                R"( "Other": {"name": "Renamed", "interval_fixed": "abc"}}})",
+                R"({"active":"Default","profiles":{"Default":[1],"Bad":{"keys":5},)"
+                R"("Other":{"name":"Renamed","interval_fixed":"abc"}}})"),
+        repairs("byte-order mark",
+                "\xef\xbb\xbf{\"active\": \"Default\", \"profiles\": {\"Default\": {}}}",
+                R"({"active":"Default","profiles":{"Default":{}}})"),
+        repairs("duplicate members",
+                R"({"active": "A", "profiles": {"Default": {}}, "active": "Default"})",
+                R"({"active":"Default","profiles":{"Default":{}}})")));
+
+TEST_F(TempAppDataTest, FirstStartWritesTheDefaultContent) {
+    ProfileStore store;
+    EXPECT_EQ(read_bytes(config_path()), golden("default.json"));
+    EXPECT_EQ(store.list_profiles(), QStringList{"Default"});
+    EXPECT_EQ(store.get_active_name(), "Default");
+    EXPECT_TRUE(broken_copies().isEmpty());
+}
+
+TEST_F(TempAppDataTest, LoadKeepsUnknownMembersAtEveryLevelInOrder) {
+    given_file(read_bytes(PRESSIVA_GOLDEN_DIR "/unknown_members_input.json"));
+    ProfileStore store;
+    EXPECT_EQ(read_bytes(config_path()), golden("unknown_members_expected.json"));
+    ProfileStore again;
+    EXPECT_EQ(read_bytes(config_path()), golden("unknown_members_expected.json"));
+}
+
+TEST_F(TempAppDataTest, CopiesAsideNeverReplaceEarlierOnes) {
+    // Take the plain and the "-2" names for every second around now, so that the copy made
+    // below must fall back to "-3" whichever second it lands in.
+    given_file("{broken");
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int offset = -5; offset <= 60; ++offset) {
+        const QString stamp = now.addSecs(offset).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString base = config_path() + QStringLiteral(".broken-") + stamp;
+        write_bytes(base, "earlier");
+        write_bytes(base + QStringLiteral("-2"), "earlier");
+    }
+    const QStringList earlier = broken_copies();
+
+    ProfileStore store;
+
+    QStringList copies = broken_copies();
+    for (const QString& name : earlier) {
+        copies.removeOne(name);
+        EXPECT_EQ(read_bytes(QDir(data_dir()).filePath(name)), "earlier") << name.toStdString();
+    }
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies.front().endsWith(QStringLiteral("-3"))) << copies.front().toStdString();
+    EXPECT_EQ(read_bytes(QDir(data_dir()).filePath(copies.front())), "{broken");
+}
+
+TEST_F(TempAppDataTest, CopyAsideIsNamedAfterTheLocalTime) {
+    given_file("[]");
+    const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    ProfileStore store;
+    const QString after = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QStringList copies = broken_copies();
+    ASSERT_EQ(copies.size(), 1);
+    const QString stamp = copies.front().mid(QStringLiteral("profiles.json.broken-").size());
+    EXPECT_EQ(stamp.size(), 15) << stamp.toStdString();
+    EXPECT_TRUE(stamp >= before && stamp <= after) << stamp.toStdString();
+}
+
+TEST_F(TempAppDataTest, UnreadableFileIsMovedAsideWhole) {
+    given_file(R"({"active": "Default", "profiles": {"Work": {}}})");
+    QFile::setPermissions(config_path(), QFileDevice::WriteOwner);
+    if (QFile file(config_path()); file.open(QIODevice::ReadOnly)) {
+        GTEST_SKIP() << "permissions do not stop this user from reading (root?)";
+    }
+    ProfileStore store;
+    EXPECT_EQ(read_bytes(config_path()), golden("default.json"));
+    const QStringList copies = broken_copies();
+    ASSERT_EQ(copies.size(), 1);
+    const QString copy = QDir(data_dir()).filePath(copies.front());
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(read_bytes(copy), R"({"active": "Default", "profiles": {"Work": {}}})");
+}
+
+} // namespace
+} // namespace pressiva::storage::testing
