@@ -1,5 +1,7 @@
 #include "ui/qt_dialogs.h"
 
+#include "ui/theme.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,7 +11,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <utility>
 
 namespace pressiva::ui {
 
@@ -22,49 +23,38 @@ constexpr int PROMPT_BUTTON_ROW_MARGIN_PX = 14;
 constexpr int PROMPT_BUTTON_GAP_PX = 10;
 constexpr int PROMPT_LABEL_FONT_PT = 10;
 constexpr int PROMPT_ENTRY_FONT_PT = 11;
-
-QFont sans_font(int point_size) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"),
-                      QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
-    font.setPointSize(point_size);
-    return font;
-}
+constexpr int BUTTON_FONT_PT = 11;
 
 // The name prompt. Return anywhere accepts, Escape and the close button reject; the buttons
 // never take Return for themselves, so a focused Cancel cannot swallow it.
 class NamePrompt : public QDialog {
 public:
-    NamePrompt(QWidget* parent, const QString& title, const QString& label,
-               const QString& background, const QString& text_colour)
-        : QDialog(parent) {
+    NamePrompt(QWidget* parent, const QString& title, const QString& label) : QDialog(parent) {
         setObjectName(QStringLiteral("name_prompt"));
         setWindowTitle(title);
         setModal(true);
-        setStyleSheet(QStringLiteral("QDialog#name_prompt { background-color: %1; }"
-                                     "QLabel#name_prompt_label { color: %2; background-color: "
-                                     "%1; }"
-                                     "QWidget#name_prompt_buttons { background-color: %1; }")
-                          .arg(background, text_colour));
+        set_variant(this, Variant::Window);
 
         auto* caption = new QLabel(label, this);
         caption->setObjectName(QStringLiteral("name_prompt_label"));
-        caption->setFont(sans_font(PROMPT_LABEL_FONT_PT));
+        set_variant(caption, Variant::WindowText);
+        caption->setFont(ui_font(PROMPT_LABEL_FONT_PT));
 
         entry_ = new QLineEdit(this);
         entry_->setObjectName(QStringLiteral("name_prompt_entry"));
-        entry_->setProperty("variant", QStringLiteral("modern"));
-        entry_->setFont(sans_font(PROMPT_ENTRY_FONT_PT));
+        set_variant(entry_, Variant::Modern);
+        entry_->setFont(ui_font(PROMPT_ENTRY_FONT_PT));
 
         auto* buttons = new QWidget(this);
         buttons->setObjectName(QStringLiteral("name_prompt_buttons"));
-        buttons->setAttribute(Qt::WA_StyledBackground);
         auto* ok = new QPushButton(QStringLiteral("OK"), buttons);
         ok->setObjectName(QStringLiteral("name_prompt_ok"));
-        ok->setProperty("variant", QStringLiteral("primary"));
+        set_variant(ok, Variant::Primary);
+        ok->setFont(ui_font(BUTTON_FONT_PT, true));
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), buttons);
         cancel->setObjectName(QStringLiteral("name_prompt_cancel"));
-        cancel->setProperty("variant", QStringLiteral("ghost"));
+        set_variant(cancel, Variant::Ghost);
+        cancel->setFont(ui_font(BUTTON_FONT_PT));
         for (auto* button : {ok, cancel}) {
             button->setAutoDefault(false);
             button->setDefault(false);
@@ -116,9 +106,6 @@ private:
 
 } // namespace
 
-QtDialogs::QtDialogs(QString background, QString text_colour)
-    : background_(std::move(background)), text_colour_(std::move(text_colour)) {}
-
 void QtDialogs::show_error(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::critical(parent, title, text);
 }
@@ -134,7 +121,7 @@ bool QtDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString&
 
 QString QtDialogs::prompt_text(QWidget* parent, const QString& title, const QString& label) {
     // Held through a QPointer: the parent may be destroyed while exec() runs its event loop.
-    QPointer<NamePrompt> prompt = new NamePrompt(parent, title, label, background_, text_colour_);
+    QPointer<NamePrompt> prompt = new NamePrompt(parent, title, label);
     const bool accepted = prompt->exec() == QDialog::Accepted;
     if (!prompt) {
         return {};

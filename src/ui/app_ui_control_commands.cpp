@@ -1,0 +1,191 @@
+// The commands behind the Start, Stop, Test, Clear log and Licence buttons, and the auto-start
+// check that runs once after start-up.
+
+#include "ui/app_ui.h"
+#include "ui/theme.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+#include <chrono>
+#include <exception>
+#include <string>
+#include <thread>
+
+namespace pressiva::ui {
+
+namespace {
+
+constexpr auto TEST_PRESS_HOLD = std::chrono::milliseconds(30);
+
+constexpr int LICENSE_WIDTH_PX = 720;
+constexpr int LICENSE_HEIGHT_PX = 520;
+constexpr int LICENSE_MIN_WIDTH_PX = 520;
+constexpr int LICENSE_MIN_HEIGHT_PX = 360;
+constexpr int LICENSE_PADDING_PX = 14;
+constexpr int LICENSE_FONT_PT = 10;
+
+QString message_of(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
+
+QString joined(const std::vector<std::string>& keys) {
+    QStringList names;
+    for (const auto& key : keys) {
+        names << QString::fromStdString(key);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// The last line of the settings summary, which depends on the interval mode. The engine treats
+// every mode other than "fixed" and "random" as "smart", and so does the summary.
+QString mode_summary(const PressivaEngine& engine) {
+    if (engine.interval_mode == "fixed") {
+        return QStringLiteral("  \u2022 Fixed: %1s").arg(engine.interval_fixed);
+    }
+    if (engine.interval_mode == "random") {
+        return QStringLiteral("  \u2022 Random: %1-%2s")
+            .arg(engine.interval_min)
+            .arg(engine.interval_max);
+    }
+    return QStringLiteral("  \u2022 Smart: base %1s \u00b1 %2%")
+        .arg(engine.smart_base)
+        .arg(engine.smart_jitter_pct);
+}
+
+// The licence text, or an error message for the box. Invalid UTF-8 counts as unreadable.
+struct LicenseText {
+    QString text;
+    QString error;
+};
+
+LicenseText read_license(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {{}, file.errorString()};
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return {{}, file.errorString()};
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        return {{}, QStringLiteral("The file is not valid UTF-8 text.")};
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return {text, {}};
+}
+
+} // namespace
+
+void AppUI::on_start() {
+    try {
+        on_save_profile();
+        _apply_engine_settings_from_ui();
+
+        append_log(QStringLiteral("Settings applied:"), QStringLiteral("highlight"));
+        append_log(QStringLiteral("  \u2022 Keys: %1").arg(joined(engine->keys)));
+        append_log(QStringLiteral("  \u2022 Stop: %1")
+                       .arg(QString::fromStdString(engine->stop_key).toUpper()),
+                   QStringLiteral("warning"));
+        append_log(
+            QStringLiteral("  \u2022 Mode: %1").arg(QString::fromStdString(engine->interval_mode)));
+        append_log(mode_summary(*engine));
+
+        engine->start();
+    } catch (const std::exception& error) {
+        const QString message = message_of(error);
+        dialogs_->show_error(this, QStringLiteral("Start failed"), message);
+        append_log(QStringLiteral("Start failed: %1").arg(message), QStringLiteral("error"));
+    }
+}
+
+void AppUI::on_stop() {
+    engine->stop();
+}
+
+void AppUI::on_test() {
+    try {
+        _apply_engine_settings_from_ui();
+        const std::string key = engine->keys.front();
+        keyboard::Keyboard& keys = engine->keyboard();
+        if (!keys.is_available()) {
+            throw keyboard::KeyboardError("Missing dependency: 'keyboard'. " +
+                                          keys.unavailable_reason());
+        }
+        keys.press(key);
+        // The UI thread is held for the length of one press, as the engine holds its keys.
+        std::this_thread::sleep_for(TEST_PRESS_HOLD);
+        keys.release(key);
+        append_log(QStringLiteral("Test pressed '%1'").arg(QString::fromStdString(key)),
+                   QStringLiteral("success"));
+    } catch (const std::exception& error) {
+        append_log(QStringLiteral("Test failed: %1").arg(message_of(error)),
+                   QStringLiteral("error"));
+    }
+}
+
+void AppUI::on_clear() {
+    log_text->clear();
+    append_log(QStringLiteral("Log cleared"));
+}
+
+void AppUI::show_license() {
+    const LicenseText license = read_license(resource_path(QStringLiteral("LICENSE.txt")));
+    if (!license.error.isEmpty()) {
+        dialogs_->show_error(this, QStringLiteral("License"),
+                             QStringLiteral("Could not open LICENSE.txt\n\n%1").arg(license.error));
+        return;
+    }
+
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("license_dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("License"));
+    set_variant(dialog, Variant::Window);
+    dialog->resize(LICENSE_WIDTH_PX, LICENSE_HEIGHT_PX);
+    dialog->setMinimumSize(LICENSE_MIN_WIDTH_PX, LICENSE_MIN_HEIGHT_PX);
+    dialog->setWindowModality(Qt::ApplicationModal);
+
+    auto* view = new QPlainTextEdit(dialog);
+    view->setObjectName(QStringLiteral("license_text"));
+    set_variant(view, Variant::TextView);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    view->setWordWrapMode(QTextOption::WordWrap);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setFont(mono_font(LICENSE_FONT_PT));
+    view->setPlainText(license.text);
+    view->setReadOnly(true);
+
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(LICENSE_PADDING_PX, LICENSE_PADDING_PX, LICENSE_PADDING_PX,
+                               LICENSE_PADDING_PX);
+    layout->addWidget(view);
+
+    // show(), not exec(): the command returns at once while the dialog keeps the input.
+    dialog->show();
+}
+
+void AppUI::_maybe_autostart() {
+    try {
+        const QString name = store->get_active_name();
+        const storage::Profile profile = store->get_profile(name);
+        if (!profile.auto_start) {
+            return;
+        }
+        append_log(QStringLiteral("Auto-start enabled for '%1'. Starting\u2026").arg(name),
+                   QStringLiteral("highlight"));
+        on_start();
+    } catch (const std::exception& error) {
+        append_log(QStringLiteral("Auto-start error: %1").arg(message_of(error)),
+                   QStringLiteral("error"));
+    }
+}
+
+} // namespace pressiva::ui

@@ -1,0 +1,159 @@
+// The commands behind the profile list and the Save, Save As and Delete buttons.
+
+#include "ui/app_ui.h"
+#include "ui/form_rules.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <exception>
+
+namespace pressiva::ui {
+
+namespace {
+
+const QString DEFAULT_PROFILE_NAME = QStringLiteral("Default");
+
+QString message_of(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
+
+// Selection and Delete leave their failures to the event loop; Qt cannot carry an exception
+// out of a slot, so the command ends here and the failure goes to the console, as Qt reports
+// its own faults in event handlers. The window stays usable.
+void report_unhandled(const char* command, const std::exception& error) {
+    qWarning().noquote() << "Unhandled failure in" << command << ":" << message_of(error);
+}
+
+// "Could not load profile 'X': <reason>. Showing default values; ..." without a doubled stop.
+QString without_final_stop(QString text) {
+    while (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text;
+}
+
+} // namespace
+
+void AppUI::on_profile_selected() {
+    try {
+        const QString name = active_profile_name();
+        store->set_active(name);
+        load_profile(name);
+        append_log(QStringLiteral("Active profile changed to '%1'").arg(name),
+                   QStringLiteral("highlight"));
+    } catch (const std::exception& error) {
+        report_unhandled("on_profile_selected", error);
+    }
+}
+
+void AppUI::load_profile(const QString& name) {
+    storage::Profile profile;
+    try {
+        profile = store->get_profile(name);
+    } catch (const storage::StorageError& error) {
+        // A hand-edited object that cannot be converted: show the defaults and leave the stored
+        // object as it is until the user saves over it.
+        profile = storage::Profile{};
+        append_log(QStringLiteral("Could not load profile '%1': %2. Showing default values; "
+                                  "save to replace it.")
+                       .arg(name, without_final_stop(message_of(error))),
+                   QStringLiteral("error"));
+    }
+
+    set_keys_var(profile.keys.isEmpty() ? QStringLiteral("e")
+                                        : profile.keys.join(QStringLiteral(", ")));
+    set_stop_var(profile.stop_key.isEmpty() ? QStringLiteral("f12") : profile.stop_key);
+    set_mode_var(profile.interval_mode.isEmpty() ? QStringLiteral("fixed") : profile.interval_mode);
+    set_fixed_var(QString::number(profile.interval_fixed));
+    set_rmin_var(QString::number(profile.interval_min));
+    set_rmax_var(QString::number(profile.interval_max));
+    set_smart_base_var(QString::number(profile.smart_base));
+    set_smart_jitter_var(QString::number(profile.smart_jitter_pct));
+    set_auto_start_var(profile.auto_start);
+
+    _refresh_mode_fields();
+    _refresh_profile_combo();
+}
+
+void AppUI::_refresh_profile_combo() {
+    const QString shown = active_profile_name();
+    // Replacing the entries emits no `activated`, so this never counts as a pick.
+    profile_combo->clear();
+    profile_combo->addItems(store->list_profiles());
+    set_active_profile_name(shown);
+}
+
+void AppUI::on_save_profile() {
+    if (engine->is_running()) {
+        return;
+    }
+    const QString name = active_profile_name();
+    try {
+        const storage::Profile profile = _collect_profile_from_ui(name);
+        store->upsert_profile(profile);
+        append_log(QStringLiteral("Profile '%1' saved").arg(name), QStringLiteral("success"));
+        _refresh_profile_combo();
+    } catch (const std::exception& error) {
+        const QString message = message_of(error);
+        dialogs_->show_error(this, QStringLiteral("Save failed"), message);
+        append_log(QStringLiteral("Save failed: %1").arg(message), QStringLiteral("error"));
+    }
+}
+
+void AppUI::on_save_as() {
+    if (engine->is_running()) {
+        return;
+    }
+    const QString typed =
+        _prompt_text(QStringLiteral("Save As"), QStringLiteral("Enter new profile name:"));
+    if (typed.isEmpty()) {
+        return;
+    }
+    const QString name = trim_text(typed);
+    if (name.isEmpty()) {
+        return;
+    }
+    try {
+        const storage::Profile profile = _collect_profile_from_ui(name);
+        store->upsert_profile(profile);
+        store->set_active(name);
+        set_active_profile_name(name);
+        _refresh_profile_combo();
+        append_log(QStringLiteral("Profile saved as '%1'").arg(name), QStringLiteral("success"));
+    } catch (const std::exception& error) {
+        const QString message = message_of(error);
+        dialogs_->show_error(this, QStringLiteral("Save As failed"), message);
+        append_log(QStringLiteral("Save As failed: %1").arg(message), QStringLiteral("error"));
+    }
+}
+
+void AppUI::on_delete_profile() {
+    if (engine->is_running()) {
+        return;
+    }
+    const QString name = active_profile_name();
+    if (name == DEFAULT_PROFILE_NAME) {
+        dialogs_->show_info(this, QStringLiteral("Not allowed"),
+                            QStringLiteral("Default profile cannot be deleted."));
+        return;
+    }
+    if (!dialogs_->ask_yes_no(this, QStringLiteral("Delete profile"),
+                              QStringLiteral("Delete '%1'?").arg(name))) {
+        return;
+    }
+    try {
+        store->delete_profile(name);
+        const QString now_active = store->get_active_name();
+        set_active_profile_name(now_active);
+        load_profile(now_active);
+        append_log(QStringLiteral("Profile '%1' deleted").arg(name), QStringLiteral("warning"));
+    } catch (const std::exception& error) {
+        report_unhandled("on_delete_profile", error);
+    }
+}
+
+QString AppUI::_prompt_text(const QString& title, const QString& label) {
+    return dialogs_->prompt_text(this, title, label);
+}
+
+} // namespace pressiva::ui
