@@ -5,7 +5,9 @@ set -euo pipefail
 
 for n in $(seq 90 199); do
   [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: by default Xvfb resets when its last client leaves, and refuses or drops the
+  # connections that arrive meanwhile, which makes tests that connect one after another flaky.
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 100); do
     if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then break; fi
