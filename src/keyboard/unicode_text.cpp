@@ -108,6 +108,21 @@ std::optional<char32_t> decode_single_utf8_character(std::string_view text) {
     return code;
 }
 
+std::string encode_utf8(char32_t c) {
+    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+    if (c < 0x80) {
+        return {byte(c)};
+    }
+    if (c < 0x800) {
+        return {byte(0xc0 | (c >> 6)), byte(0x80 | (c & 0x3f))};
+    }
+    if (c < 0x10000) {
+        return {byte(0xe0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3f)), byte(0x80 | (c & 0x3f))};
+    }
+    return {byte(0xf0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3f)), byte(0x80 | ((c >> 6) & 0x3f)),
+            byte(0x80 | (c & 0x3f))};
+}
+
 char32_t to_lower(char32_t c) {
     for (const OffsetRange& range : OFFSET_RANGES) {
         if (c >= range.first && c <= range.last) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pressiva::keyboard {
@@ -9,6 +10,9 @@ namespace pressiva::keyboard {
 // empty text, several characters, or bytes that are not UTF-8 (overlong forms, surrogates,
 // truncated sequences, values above U+10FFFF).
 std::optional<char32_t> decode_single_utf8_character(std::string_view text);
+
+// The UTF-8 bytes of code point `c` (assumed valid: at most U+10FFFF and not a surrogate).
+std::string encode_utf8(char32_t c);
 
 // The simple lower-case form of `c` for the Latin, Greek, Cyrillic and Armenian alphabets and
 // the full-width Latin letters; any other character comes back unchanged. Enough for the

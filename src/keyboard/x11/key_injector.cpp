@@ -1,0 +1,238 @@
+#include "keyboard/x11/key_injector.h"
+
+#include "keyboard/keyboard.h"
+#include "keyboard/unicode_text.h"
+#include "keyboard/x11/keysyms.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <array>
+#include <exception>
+#include <string>
+
+namespace pressiva::keyboard::x11 {
+namespace {
+
+constexpr unsigned long NO_DELAY_MS = 0;
+constexpr int KEYMAP_BYTES = 32; // XQueryKeymap: one bit per keycode 0..255
+
+std::string stroke_label(const KeyStroke& stroke) {
+    return stroke.kind == KeyStroke::Kind::Named ? std::string(key_name(stroke.named))
+                                                 : encode_utf8(stroke.character);
+}
+
+KeyboardMap fetch_keyboard_map(Display* display) {
+    int min_keycode = 0;
+    int max_keycode = 0;
+    XDisplayKeycodes(display, &min_keycode, &max_keycode);
+    const int count = max_keycode - min_keycode + 1;
+    int keysyms_per_keycode = 0;
+    const XMemoryPtr<KeySym> keysyms(XGetKeyboardMapping(display, static_cast<KeyCode>(min_keycode),
+                                                         count, &keysyms_per_keycode));
+    if (!keysyms || count <= 0 || keysyms_per_keycode <= 0) {
+        return KeyboardMap(static_cast<Keycode>(min_keycode), 0, {});
+    }
+    const KeySym* first = keysyms.get();
+    return KeyboardMap(static_cast<Keycode>(min_keycode), keysyms_per_keycode,
+                       std::vector<KeySym>(first, first + count * keysyms_per_keycode));
+}
+
+bool bit_is_set(const char* key_bits, Keycode keycode) {
+    return keycode < KEYMAP_BYTES * 8 &&
+           (static_cast<unsigned char>(key_bits[keycode / 8]) >> (keycode % 8) & 1) != 0;
+}
+
+} // namespace
+
+KeyInjector::KeyInjector(DisplayPtr display) : display_(std::move(display)) {}
+
+KeyInjector::~KeyInjector() {
+    const std::lock_guard lock(mutex_);
+    while (!held_.empty()) {
+        held_.begin()->second.presses = 1;
+        release_held(held_.begin());
+    }
+    XSync(display_.get(), False);
+}
+
+void KeyInjector::press(const std::vector<KeyStroke>& strokes) {
+    const std::lock_guard lock(mutex_);
+    std::size_t pressed = 0;
+    try {
+        for (; pressed < strokes.size(); ++pressed) {
+            press_stroke(strokes[pressed]);
+        }
+    } catch (...) {
+        // Leave no modifier stuck down when a later key of a combination cannot be pressed.
+        while (pressed-- > 0) {
+            release_stroke(strokes[pressed]);
+        }
+        XSync(display_.get(), False);
+        throw;
+    }
+    XSync(display_.get(), False);
+}
+
+void KeyInjector::release(const std::vector<KeyStroke>& strokes) {
+    const std::lock_guard lock(mutex_);
+    for (auto stroke = strokes.rbegin(); stroke != strokes.rend(); ++stroke) {
+        release_stroke(*stroke);
+    }
+    XSync(display_.get(), False);
+}
+
+bool KeyInjector::is_pressed(const std::vector<KeyStroke>& strokes) {
+    const std::lock_guard lock(mutex_);
+    std::array<char, KEYMAP_BYTES> key_bits{};
+    XQueryKeymap(display_.get(), key_bits.data());
+    for (const KeyStroke& stroke : strokes) {
+        if (!stroke_is_held(stroke, key_bits.data())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void KeyInjector::press_stroke(const KeyStroke& stroke) {
+    const std::vector<KeySym> candidates = keysyms_to_press(stroke);
+    const KeySym identity = candidates.front();
+    if (const auto held = held_.find(identity); held != held_.end()) {
+        if (held->second.shift_keycode != 0) {
+            send_key(held->second.shift_keycode, true);
+        }
+        send_key(held->second.keycode, true);
+        ++held->second.presses;
+        return;
+    }
+
+    HeldKey key;
+    const KeyboardMap& map = keyboard_map();
+    std::optional<KeyPosition> position;
+    for (const KeySym keysym : candidates) {
+        if ((position = map.find(keysym))) {
+            break;
+        }
+    }
+    if (position) {
+        key.keycode = position->keycode;
+        // A named key is a physical key: the numpad's 0 is the key with KP_Insert and KP_0,
+        // pressed as it is. A character on the shifted level needs Shift to come out.
+        if (position->shifted && stroke.kind == KeyStroke::Kind::Character) {
+            const std::optional<KeyPosition> shift = map.find(XK_Shift_L);
+            if (!shift || shift->shifted) {
+                throw KeyboardError("Cannot press '" + stroke_label(stroke) +
+                                    "': it needs Shift, and the keyboard map has no Shift key.");
+            }
+            key.shift_keycode = shift->keycode;
+        }
+    } else {
+        key.keycode = bind_to_spare_keycode(identity, stroke);
+        key.on_spare_keycode = true;
+    }
+
+    if (key.shift_keycode != 0) {
+        send_key(key.shift_keycode, true);
+    }
+    send_key(key.keycode, true);
+    key.presses = 1;
+    held_.emplace(identity, key);
+}
+
+void KeyInjector::release_stroke(const KeyStroke& stroke) {
+    const std::vector<KeySym> candidates = keysyms_to_press(stroke);
+    if (const auto held = held_.find(candidates.front()); held != held_.end()) {
+        release_held(held);
+        return;
+    }
+    // Not pressed through here (or already released): let go of the key as the map has it, so
+    // that a key left down by someone else can still be released by name.
+    const KeyboardMap& map = keyboard_map();
+    for (const KeySym keysym : candidates) {
+        if (const std::optional<KeyPosition> position = map.find(keysym)) {
+            send_key(position->keycode, false);
+            return;
+        }
+    }
+}
+
+void KeyInjector::release_held(std::map<KeySym, HeldKey>::iterator held) {
+    const HeldKey key = held->second;
+    send_key(key.keycode, false);
+    if (key.shift_keycode != 0) {
+        send_key(key.shift_keycode, false);
+    }
+    if (--held->second.presses > 0) {
+        return;
+    }
+    held_.erase(held);
+    if (key.on_spare_keycode) {
+        empty_keycode(key.keycode);
+    }
+}
+
+bool KeyInjector::stroke_is_held(const KeyStroke& stroke, const char* key_bits) {
+    const KeyboardMap& map = keyboard_map();
+    for (const KeySym keysym : keysyms_held_as(stroke)) {
+        if (const auto held = held_.find(keysym);
+            held != held_.end() && bit_is_set(key_bits, held->second.keycode)) {
+            return true;
+        }
+        for (const Keycode keycode : map.keycodes_with(keysym)) {
+            if (bit_is_set(key_bits, keycode)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+const KeyboardMap& KeyInjector::keyboard_map() {
+    Display* display = display_.get();
+    // Nothing is selected on this connection, so the only events that arrive are the
+    // MappingNotify every client gets when the keymap changes. Draining them here also keeps
+    // the queue from growing during a long run.
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MappingNotify) {
+            XRefreshKeyboardMapping(&event.xmapping);
+            map_.reset();
+        }
+    }
+    if (!map_) {
+        map_ = fetch_keyboard_map(display);
+    }
+    return *map_;
+}
+
+Keycode KeyInjector::bind_to_spare_keycode(KeySym keysym, const KeyStroke& stroke) {
+    const std::optional<Keycode> spare = keyboard_map().spare_keycode();
+    if (!spare) {
+        throw KeyboardError("Cannot press '" + stroke_label(stroke) +
+                            "': it is not on the keyboard map, and every keycode is in use, so "
+                            "there is none free to bind it to.");
+    }
+    // The same keysym on both levels, so that a Shift the user holds does not change it.
+    std::array<KeySym, 2> row{keysym, keysym};
+    XChangeKeyboardMapping(display_.get(), static_cast<int>(*spare), static_cast<int>(row.size()),
+                           row.data(), 1);
+    // In force on the server before the key event is even sent; clients receive the
+    // MappingNotify ahead of the key event.
+    XSync(display_.get(), False);
+    map_.reset();
+    return *spare;
+}
+
+void KeyInjector::empty_keycode(Keycode keycode) {
+    std::array<KeySym, 2> row{NoSymbol, NoSymbol};
+    XChangeKeyboardMapping(display_.get(), static_cast<int>(keycode), static_cast<int>(row.size()),
+                           row.data(), 1);
+    XSync(display_.get(), False);
+    map_.reset();
+}
+
+void KeyInjector::send_key(Keycode keycode, bool down) {
+    XTestFakeKeyEvent(display_.get(), keycode, down ? True : False, NO_DELAY_MS);
+}
+
+} // namespace pressiva::keyboard::x11

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "keyboard/key_names.h"
+#include "keyboard/x11/keyboard_map.h"
+#include "keyboard/x11/x11_handles.h"
+
+#include <X11/X.h>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace pressiva::keyboard::x11 {
+
+// Presses, releases and reads keys on one X connection that has the XTEST extension. Safe to
+// call from several threads: every use of the connection happens under one lock.
+//
+// A keysym that the keyboard map lacks is bound to a spare keycode for as long as it is held
+// and the keycode is emptied again after its release, so the user's keymap is left as found.
+class KeyInjector {
+public:
+    explicit KeyInjector(DisplayPtr display);
+    // Releases whatever is still held through this injector and frees the spare keycodes.
+    ~KeyInjector();
+
+    KeyInjector(const KeyInjector&) = delete;
+    KeyInjector& operator=(const KeyInjector&) = delete;
+
+    // Key-down events of the strokes in order. When one fails, those already down are released.
+    void press(const std::vector<KeyStroke>& strokes);
+    // Key-up events of the strokes in reverse order.
+    void release(const std::vector<KeyStroke>& strokes);
+    // Whether every stroke's key is down on the server.
+    bool is_pressed(const std::vector<KeyStroke>& strokes);
+
+private:
+    // A key this injector has pressed and not yet released as often.
+    struct HeldKey {
+        Keycode keycode = 0;
+        Keycode shift_keycode = 0; // the Shift held around it, 0 for none
+        bool on_spare_keycode = false;
+        int presses = 0;
+    };
+
+    void press_stroke(const KeyStroke& stroke);
+    void release_stroke(const KeyStroke& stroke);
+    void release_held(std::map<KeySym, HeldKey>::iterator held);
+    bool stroke_is_held(const KeyStroke& stroke, const char* key_bits);
+
+    // The current keyboard map, fetched again after the server announced a mapping change.
+    const KeyboardMap& keyboard_map();
+    Keycode bind_to_spare_keycode(KeySym keysym, const KeyStroke& stroke);
+    void empty_keycode(Keycode keycode);
+    void send_key(Keycode keycode, bool down);
+
+    std::mutex mutex_;
+    DisplayPtr display_;
+    std::optional<KeyboardMap> map_;
+    std::map<KeySym, HeldKey> held_; // by the stroke's first keysym
+};
+
+} // namespace pressiva::keyboard::x11

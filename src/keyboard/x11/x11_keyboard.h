@@ -1,0 +1,38 @@
+#pragma once
+
+#include "keyboard/keyboard.h"
+
+#include <memory>
+#include <string>
+
+namespace pressiva::keyboard::x11 {
+
+class KeyInjector;
+
+// The keyboard of an X11 session, driven through the XTEST extension.
+//
+// One connection to the X server serves every thread, behind one lock: a key pressed on one
+// thread may be released on another, and two threads must never bind the same spare keycode,
+// so the bookkeeping of keys held down has to be shared anyway. Each call is a request or two
+// and a round trip, so the lock is never held for long.
+class X11Keyboard final : public Keyboard {
+public:
+    // Connects to `display_name` ("host:display"), or to $DISPLAY when it is empty.
+    explicit X11Keyboard(const std::string& display_name = {});
+    ~X11Keyboard() override;
+
+    X11Keyboard(const X11Keyboard&) = delete;
+    X11Keyboard& operator=(const X11Keyboard&) = delete;
+
+    bool is_available() const override;
+    std::string unavailable_reason() const override;
+    void press(const std::string& name) override;
+    void release(const std::string& name) override;
+    bool is_pressed(const std::string& name) override;
+
+private:
+    std::unique_ptr<KeyInjector> injector_; // null when unavailable
+    std::string unavailable_reason_;
+};
+
+} // namespace pressiva::keyboard::x11
