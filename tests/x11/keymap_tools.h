@@ -1,0 +1,35 @@
+#pragma once
+
+// Kept free of Xlib headers: their None and Bool macros break GoogleTest's.
+#include <string>
+#include <vector>
+
+namespace pressiva::test_support {
+
+// The server's whole core keyboard mapping, read over a connection of its own.
+struct KeymapSnapshot {
+    int min_keycode = 0;
+    int keysyms_per_keycode = 0;
+    std::vector<unsigned long> keysyms; // KeySym
+
+    static KeymapSnapshot read();
+
+    friend bool operator==(const KeymapSnapshot&, const KeymapSnapshot&) = default;
+};
+
+// Binds every keycode of $DISPLAY that has no keysym, so that no spare keycode is left, and
+// empties them again when it goes.
+class FullKeymap {
+public:
+    FullKeymap();
+    ~FullKeymap();
+    FullKeymap(const FullKeymap&) = delete;
+    FullKeymap& operator=(const FullKeymap&) = delete;
+
+private:
+    void set_all(unsigned long keysym);
+
+    std::vector<int> filled_;
+};
+
+} // namespace pressiva::test_support
