@@ -69,17 +69,24 @@ public:
         inner_->release(name);
         const auto released = Clock::now();
         const auto cpu = process_cpu_time();
+        bool done = false;
         {
             std::lock_guard lock(mutex_);
             presses_.back().released = released;
             presses_.back().cpu_at_release = cpu;
+            done = presses_.size() >= wanted_releases_;
         }
-        released_.notify_all();
+        // Wake the waiter only at the end, so that its wake-ups do not count as the CPU the
+        // run uses between presses.
+        if (done) {
+            released_.notify_all();
+        }
     }
 
     // Waits until `count` presses have been released; false after `timeout`.
     bool wait_for_releases(std::size_t count, std::chrono::nanoseconds timeout) {
         std::unique_lock lock(mutex_);
+        wanted_releases_ = count;
         return released_.wait_for(lock, timeout, [&] {
             return presses_.size() >= count && presses_[count - 1].released != Clock::time_point{};
         });
@@ -95,6 +102,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
     std::vector<Press> presses_;
+    std::size_t wanted_releases_ = 1;
 };
 
 struct Options {
