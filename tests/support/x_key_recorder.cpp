@@ -22,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned WINDOW_WIDTH_PX = 320;
 constexpr unsigned WINDOW_HEIGHT_PX = 120;
 constexpr std::chrono::seconds SETUP_TIMEOUT{10};
+constexpr unsigned long UNICODE_KEYSYM_BASE = 0x01000000;
 constexpr long EVENT_MASK = KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
 
 std::int64_t monotonic_ms(Clock::time_point time) {
@@ -32,12 +33,18 @@ std::string keysym_name(KeySym keysym) {
     if (keysym == NoSymbol) {
         return "NoSymbol";
     }
+    std::array<char, 32> text{};
+    if ((keysym & 0xff000000) == UNICODE_KEYSYM_BASE) {
+        // Named as XKeysymToString names it, which leaks the string it builds for these.
+        const unsigned long code_point = keysym & 0x00ffffff;
+        std::snprintf(text.data(), text.size(), "U%0*lX", code_point > 0xffff ? 8 : 4, code_point);
+        return text.data();
+    }
     if (const char* name = XKeysymToString(keysym)) {
         return name;
     }
-    std::array<char, 32> hex{};
-    std::snprintf(hex.data(), hex.size(), "0x%lx", keysym);
-    return hex.data();
+    std::snprintf(text.data(), text.size(), "0x%lx", keysym);
+    return text.data();
 }
 
 // Destroys a window while its connection is still open.
