@@ -66,7 +66,7 @@ TEST(X11Availability, SystemKeyboardWithoutDisplaySaysToSetIt) {
 TEST(X11Availability, ServerWithoutXtestIsReportedWithTheRemedy) {
     const test_support::ScratchXServer server({"-tst"});
     X11Keyboard keyboard(server.display_name());
-    expect_unavailable(*&keyboard,
+    expect_unavailable(keyboard,
                        "The X server on '" + server.display_name() + "' lacks the XTEST extension");
 }
 
