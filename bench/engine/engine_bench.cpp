@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -132,8 +133,14 @@ Options parse_options(int argc, char** argv) {
 // Nearest-rank percentile of unsorted values.
 double percentile(std::vector<double> values, double pct) {
     std::sort(values.begin(), values.end());
-    const auto rank = static_cast<std::size_t>(pct / 100.0 * static_cast<double>(values.size()));
-    return values[std::min(rank, values.size() - 1)];
+    const double rank = std::ceil(pct / 100.0 * static_cast<double>(values.size()));
+    const auto index = static_cast<std::size_t>(std::max(rank, 1.0)) - 1;
+    return values[std::min(index, values.size() - 1)];
+}
+
+std::size_t count_above(const std::vector<double>& values, double limit) {
+    return static_cast<std::size_t>(
+        std::count_if(values.begin(), values.end(), [limit](double v) { return v > limit; }));
 }
 
 const char* verdict(bool met) {
@@ -187,9 +194,9 @@ bool measure_run(const std::shared_ptr<pressiva::keyboard::Keyboard>& keyboard, 
     const bool punctual = median <= MEDIAN_GAP_BAR_MS && p99 <= P99_GAP_BAR_MS;
     const bool frugal = waiting_pct <= CPU_BAR_PERCENT;
     std::printf("press gap - (interval + hold) over %zu gaps: median %.3f ms, p99 %.3f ms, "
-                "max %.3f ms  [bar: median <= %.0f ms, p99 <= %.0f ms] %s\n",
-                lateness_ms.size(), median, p99, worst, MEDIAN_GAP_BAR_MS, P99_GAP_BAR_MS,
-                verdict(punctual));
+                "max %.3f ms, %zu above %.0f ms  [bar: median <= %.0f ms, p99 <= %.0f ms] %s\n",
+                lateness_ms.size(), median, p99, worst, count_above(lateness_ms, P99_GAP_BAR_MS),
+                P99_GAP_BAR_MS, MEDIAN_GAP_BAR_MS, P99_GAP_BAR_MS, verdict(punctual));
     std::printf("CPU while waiting between presses: %.4f %% of one core (%.2f ms in %.1f s); "
                 "whole run %.4f %%  [bar: <= %.1f %%] %s\n",
                 waiting_pct, Millis(waiting_cpu).count(),
