@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-fuzz and runs each for the given number of seconds. A crash, a failed check or a
+# sanitizer report ends the script with a non-zero status; the input that caused it is kept
+# in build-fuzz/artifacts/.   usage: scripts/fuzz.sh [seconds-per-target]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+build_dir=build-fuzz
+targets=(profile_loader_fuzzer form_rules_fuzzer)
+
+CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPRESSIVA_FUZZ=ON -DPRESSIVA_WITH_WIDGETS=OFF -DPRESSIVA_TESTS=OFF -DPRESSIVA_BENCH=OFF \
+  -DPRESSIVA_SANITIZE=address,undefined >/dev/null
+cmake --build "$build_dir" --target "${targets[@]}" --parallel "$(nproc)"
+
+mkdir -p "$build_dir/artifacts"
+for target in "${targets[@]}"; do
+  echo "== $target: ${seconds}s"
+  corpus=$build_dir/corpus/$target
+  mkdir -p "$corpus"
+  # The first directory collects new inputs; the committed seeds are only read.
+  "$build_dir/fuzz/$target" -max_total_time="$seconds" -dict=fuzz/profiles.dict \
+    -artifact_prefix="$build_dir/artifacts/$target-" -print_final_stats=1 \
+    "$corpus" "fuzz/seeds/$target"
+done
