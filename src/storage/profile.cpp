@@ -33,8 +33,7 @@ QStringList keys_from_json(const Json& value) {
             const Json& element = value[i];
             if (!element.is_string()) {
                 fail(QStringLiteral("keys: expected key names (texts), got %1 as item %2")
-                         .arg(conv::describe(element))
-                         .arg(i + 1));
+                         .arg(conv::describe(element), QString::number(i + 1)));
             }
             keys.append(conv::from_utf8(element.get_ref<const std::string&>()));
         }
