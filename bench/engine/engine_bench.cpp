@@ -177,6 +177,10 @@ bool measure_run(const std::shared_ptr<pressiva::keyboard::Keyboard>& keyboard, 
 
     const auto log = recorder->presses();
     std::vector<double> lateness_ms;
+    // The lateness split in two: the press and release beyond the hold (the keyboard's share)
+    // and the wake-up after the pause (the worker's share).
+    std::vector<double> press_overrun_ms;
+    std::vector<double> wake_late_ms;
     std::chrono::nanoseconds waiting_cpu{0};
     Clock::duration waiting_wall{0};
     for (std::size_t i = 1; i < log.size(); ++i) {
@@ -184,6 +188,10 @@ bool measure_run(const std::shared_ptr<pressiva::keyboard::Keyboard>& keyboard, 
         lateness_ms.push_back(Millis(gap - std::chrono::seconds(INTERVAL_S) - HOLD).count());
         waiting_cpu += log[i].cpu_at_start - log[i - 1].cpu_at_release;
         waiting_wall += log[i].started - log[i - 1].released;
+        press_overrun_ms.push_back(Millis(log[i - 1].released - log[i - 1].started - HOLD).count());
+        wake_late_ms.push_back(
+            Millis(log[i].started - log[i - 1].released - std::chrono::seconds(INTERVAL_S))
+                .count());
     }
     const double median = percentile(lateness_ms, 50);
     const double p99 = percentile(lateness_ms, 99);
@@ -197,6 +205,10 @@ bool measure_run(const std::shared_ptr<pressiva::keyboard::Keyboard>& keyboard, 
                 "max %.3f ms, %zu above %.0f ms  [bar: median <= %.0f ms, p99 <= %.0f ms] %s\n",
                 lateness_ms.size(), median, p99, worst, count_above(lateness_ms, P99_GAP_BAR_MS),
                 P99_GAP_BAR_MS, MEDIAN_GAP_BAR_MS, P99_GAP_BAR_MS, verdict(punctual));
+    std::printf("  of which press + release beyond the hold: median %.3f ms, p99 %.3f ms; "
+                "wake after the pause: median %.3f ms, p99 %.3f ms\n",
+                percentile(press_overrun_ms, 50), percentile(press_overrun_ms, 99),
+                percentile(wake_late_ms, 50), percentile(wake_late_ms, 99));
     std::printf("CPU while waiting between presses: %.4f %% of one core (%.2f ms in %.1f s); "
                 "whole run %.4f %%  [bar: <= %.1f %%] %s\n",
                 waiting_pct, Millis(waiting_cpu).count(),
