@@ -8,9 +8,14 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QPalette>
+#include <QPixmap>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 namespace pressiva::ui {
 
@@ -24,6 +29,8 @@ constexpr int INITIAL_WIDTH_PX = 1040;
 constexpr int INITIAL_HEIGHT_PX = 740;
 constexpr int MIN_WIDTH_PX = 920;
 constexpr int MIN_HEIGHT_PX = 620;
+// Room left for the window manager's title bar when the window grows to fit its content.
+constexpr int WINDOW_FRAME_ALLOWANCE_PX = 40;
 constexpr int AUTOSTART_DELAY_MS = 900;
 // How long closing waits for a running worker to leave its loop (it polls every 50 ms).
 constexpr unsigned long CLOSE_GRACE_MS = 200;
@@ -54,14 +61,12 @@ AppUI::AppUI(AppUIDeps deps)
     window_palette.setColor(QPalette::Window, QColor(bg));
     setPalette(window_palette);
 
-    // The icon is optional: a missing or unreadable file leaves the default icon.
-    const QIcon icon(resource_path(QStringLiteral("assets/icon.ico")));
-    if (!icon.isNull())
-        setWindowIcon(icon);
+    _load_window_icon();
 
     store = std::make_unique<storage::ProfileStore>();
     _setup_styles();
     _build_ui();
+    _grow_to_fit_content();
 
     const EngineCallbacks callbacks = engine_callbacks();
     engine = std::make_unique<PressivaEngine>(keyboard_or_system(std::move(deps.keyboard)),
@@ -79,6 +84,32 @@ AppUI::~AppUI() {
     // engine's destructor stop and join it (releasing any held key) while the widgets exist.
     callback_gate_->close();
     engine.reset();
+}
+
+void AppUI::_load_window_icon() {
+    // Optional: a missing or unreadable file leaves the default icon, and says nothing. Every
+    // size stored in the .ico file goes into the icon, so each place picks a sharp one.
+    QImageReader reader(resource_path(QStringLiteral("assets/icon.ico")));
+    QIcon icon;
+    do {
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    } while (reader.jumpToNextImage());
+    if (!icon.availableSizes().isEmpty())
+        setWindowIcon(icon);
+}
+
+void AppUI::_grow_to_fit_content() {
+    // With the fonts and paddings of the design the cards need more than the initial height on
+    // common systems, which would squeeze the form and leave no room for the log. Grow taller
+    // to fit, as far as the screen allows; the width stays.
+    const int needed = minimumSizeHint().height();
+    int available = needed;
+    if (const QScreen* shown_on = screen())
+        available = shown_on->availableGeometry().height() - WINDOW_FRAME_ALLOWANCE_PX;
+    if (needed > height())
+        resize(width(), std::max(height(), std::min(needed, available)));
 }
 
 QString AppUI::resource_path(const QString& relative) const {

@@ -183,8 +183,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void _load_window_icon();
     void _setup_styles();
     void _build_ui();
+    void _grow_to_fit_content();
     void _build_header(QWidget* parent);
     void _build_main_area(QWidget* parent);
     void _build_left_card(QFrame* left_card);

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace pressiva::ui {
@@ -36,6 +37,8 @@ constexpr int CARD_GAP_Y_PX = 30;
 constexpr int CARD_INNER_PAD_PX = 20;
 constexpr int BUTTON_GAP_PX = 10;
 constexpr int LOG_TITLE_GAP_PX = 15;
+// The log view never gets shorter than this many lines when the window is laid out.
+constexpr int LOG_MIN_LINES = 6;
 
 const QString DOT_STOPPED_FILL = QStringLiteral("#b0b2b8");
 const QStringList INTERVAL_MODES = {QStringLiteral("fixed"), QStringLiteral("random"),
@@ -68,7 +71,7 @@ QComboBox* read_only_combo(QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setEditable(false);
     set_variant(combo, Variant::Modern);
-    combo->setFont(ui_font(11));
+    combo->setFont(ui_font(9)); // the style names no font: the theme's default size
     return combo;
 }
 
@@ -83,15 +86,24 @@ QPushButton* subtle_button(QWidget* parent, const QString& text) {
     return button(parent, text, Variant::Subtle, ui_font(10));
 }
 
-// A card-style grid whose content keeps its natural size at the card's upper left corner
-// while the card itself stretches with its cell.
+// The grid of a card: one column of content, padded inside the card.
 QGridLayout* card_grid(QFrame* card) {
     auto* grid = new QGridLayout(card);
     grid->setContentsMargins(CARD_INNER_PAD_PX, CARD_INNER_PAD_PX, CARD_INNER_PAD_PX,
                              CARD_INNER_PAD_PX);
     grid->setSpacing(0);
-    grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return grid;
+}
+
+// Gives a card's spare room to an empty cell beyond its last row and column, so that the
+// content keeps its natural size at the card's upper left corner while the card stretches.
+void keep_content_top_left(QGridLayout* grid) {
+    const int spare_row = grid->rowCount();
+    const int spare_column = grid->columnCount();
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding), spare_row,
+                  spare_column);
+    grid->setRowStretch(spare_row, 1);
+    grid->setColumnStretch(spare_column, 1);
 }
 
 QGridLayout* plain_grid(QWidget* box) {
@@ -279,6 +291,7 @@ void AppUI::_build_left_card(QFrame* left_card) {
     auto* form = plain_box(left_card);
     place(grid, form, {7, 0}, Sticky::Fill);
     _build_settings_form(form);
+    keep_content_top_left(grid);
 
     connect(profile_combo, &QComboBox::activated, this, [this] { on_profile_selected(); });
     connect(save_profile_btn, &QPushButton::clicked, this, [this] { on_save_profile(); });
@@ -389,6 +402,7 @@ void AppUI::_build_right_card(QFrame* right_card) {
         label(stats, QStringLiteral("Runtime"), Variant::CardMuted, ui_font(10)), 0, Qt::AlignLeft);
     runtime_label = label(stats, QStringLiteral("00:00:00"), Variant::CardText, ui_font(14, true));
     stats_column->addWidget(runtime_label, 0, Qt::AlignLeft);
+    keep_content_top_left(grid);
 
     connect(start_btn, &QPushButton::clicked, this, [this] { on_start(); });
     connect(stop_btn, &QPushButton::clicked, this, [this] { on_stop(); });
@@ -428,6 +442,8 @@ void AppUI::_build_log_card(QFrame* log_card) {
     log_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     log_text->setWordWrapMode(QTextOption::WordWrap);
     log_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    log_text->setMinimumHeight(QFontMetrics(log_text->font()).lineSpacing() * LOG_MIN_LINES +
+                               2 * static_cast<int>(log_text->document()->documentMargin()));
     frame_layout->addWidget(log_text);
 }
 

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Draws the Pressiva mark (a key cap on a red base, two chevrons pressing down, on the dark
+# window colour) and writes logo.png (256 × 256, transparent corners) and icon.ico (16 to
+# 256 px) beside this script. Needs ImageMagick 6 (apt-get install imagemagick).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+convert=/usr/bin/convert
+[[ -x $convert ]] || convert=convert
+
+RED='#d51920'
+DARK='#0f0f10'
+FACE='#1b1c1f'
+
+"$convert" -size 256x256 xc:none \
+  -fill "$DARK" -draw "roundrectangle 0,0 255,255 52,52" \
+  -fill "$RED" -draw "roundrectangle 40,60 216,222 30,30" \
+  -fill "$FACE" -draw "roundrectangle 52,40 204,196 26,26" \
+  -fill none -stroke "$RED" -strokewidth 20 -draw "stroke-linecap round stroke-linejoin round polyline 88,82 128,120 168,82" \
+  -stroke '#f4f4f5' -draw "stroke-linecap round stroke-linejoin round polyline 88,126 128,164 168,126" \
+  -define png:color-type=6 logo.png
+
+"$convert" logo.png -define icon:auto-resize=256,128,64,48,32,24,16 icon.ico

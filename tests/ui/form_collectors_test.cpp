@@ -1,0 +1,167 @@
+// The settings form turned into a profile and into the engine's settings: one table of typed
+// texts for both destinations, the two refusals, and when the engine's settings are written.
+
+#include "ui/form_error.h"
+#include "ui_test_support.h"
+
+#include <QCheckBox>
+#include <gtest/gtest.h>
+
+namespace pressiva::ui::testing {
+namespace {
+
+struct TypedForm {
+    const char* keys;
+    const char* stop;
+    const char* mode;
+    const char* fixed;
+    const char* rmin;
+    const char* rmax;
+    const char* smart_base;
+    const char* jitter;
+};
+
+void type_form(AppUI& window, const TypedForm& form) {
+    window.set_keys_var(QString::fromUtf8(form.keys));
+    window.set_stop_var(QString::fromUtf8(form.stop));
+    window.set_mode_var(QString::fromUtf8(form.mode));
+    window.set_fixed_var(QString::fromUtf8(form.fixed));
+    window.set_rmin_var(QString::fromUtf8(form.rmin));
+    window.set_rmax_var(QString::fromUtf8(form.rmax));
+    window.set_smart_base_var(QString::fromUtf8(form.smart_base));
+    window.set_smart_jitter_var(QString::fromUtf8(form.jitter));
+}
+
+struct Collected {
+    std::vector<std::string> keys;
+    std::string stop_key;
+    std::string mode;
+    long long fixed, rmin, rmax, smart_base, jitter;
+};
+
+struct CollectCase {
+    TypedForm typed;
+    Collected expected;
+};
+
+class FormCollectors : public ::testing::TestWithParam<CollectCase> {};
+
+TEST_P(FormCollectors, GiveTheSameValuesToTheProfileAndToTheEngine) {
+    WindowHarness harness(WindowOptions().hidden());
+    AppUI& window = harness.window();
+    type_form(window, GetParam().typed);
+    const Collected& want = GetParam().expected;
+
+    const storage::Profile profile = window._collect_profile_from_ui(QStringLiteral(" Work "));
+    EXPECT_EQ(profile.name, QStringLiteral(" Work ")) << "the name is the caller's business";
+    QStringList want_keys;
+    for (const auto& key : want.keys)
+        want_keys << QString::fromStdString(key);
+    EXPECT_EQ(profile.keys, want_keys);
+    EXPECT_EQ(profile.stop_key.toStdString(), want.stop_key);
+    EXPECT_EQ(profile.interval_mode.toStdString(), want.mode);
+    EXPECT_EQ(profile.interval_fixed, want.fixed);
+    EXPECT_EQ(profile.interval_min, want.rmin);
+    EXPECT_EQ(profile.interval_max, want.rmax);
+    EXPECT_EQ(profile.smart_base, want.smart_base);
+    EXPECT_EQ(profile.smart_jitter_pct, want.jitter);
+
+    window._apply_engine_settings_from_ui();
+    const PressivaEngine& engine = *window.engine;
+    EXPECT_EQ(engine.keys, want.keys);
+    EXPECT_EQ(engine.stop_key, want.stop_key);
+    EXPECT_EQ(engine.interval_mode, want.mode);
+    EXPECT_EQ(engine.interval_fixed, want.fixed);
+    EXPECT_EQ(engine.interval_min, want.rmin);
+    EXPECT_EQ(engine.interval_max, want.rmax);
+    EXPECT_EQ(engine.smart_base, want.smart_base);
+    EXPECT_EQ(engine.smart_jitter_pct, want.jitter);
+
+    // Neither collector writes back into the form.
+    EXPECT_EQ(window.keys_var(), QString::fromUtf8(GetParam().typed.keys));
+    EXPECT_EQ(window.fixed_var(), QString::fromUtf8(GetParam().typed.fixed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypedTexts, FormCollectors,
+    ::testing::Values(CollectCase{{"E, Space ,F1", " F12 ", " Random ", "12.9", "50", "abc", "1e3",
+                                   "-5"},
+                                  {{"e", "space", "f1"}, "f12", "random", 12, 50, 18, 1000, 0}},
+                      CollectCase{{"e,e", "f12", "turbo", "0", "50", "20", "1_000", "95"},
+                                  {{"e", "e"}, "f12", "fixed", 1, 50, 50, 1000, 80}},
+                      CollectCase{{", ,e,,", "Esc", "", "2000000", "abc", "5", "inf", "12.7"},
+                                  {{"e"}, "esc", "fixed", 999999, 10, 10, 13, 12}},
+                      CollectCase{{"a b, c", "f12", "SMART", "-3", "1", "1e400", "nan", "x"},
+                                  {{"a b", "c"}, "f12", "smart", 1, 1, 18, 13, 12}},
+                      CollectCase{{"space", "f12", "smart", "abc", "", "", "", "0"},
+                                  {{"space"}, "f12", "smart", 13, 10, 18, 13, 0}}));
+
+struct RefusalCase {
+    const char* keys;
+    const char* stop;
+    const char* message;
+};
+
+class FormRefusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(FormRefusals, ProduceNothingAndLeaveTheEngineAsItWas) {
+    WindowHarness harness(WindowOptions().hidden());
+    AppUI& window = harness.window();
+    type_form(window, {"x", "f9", "random", "5", "6", "7", "8", "9"});
+    window._apply_engine_settings_from_ui();
+    type_form(window, {GetParam().keys, GetParam().stop, "smart", "1", "2", "3", "4", "5"});
+
+    for (const auto& collect :
+         std::vector<std::function<void()>>{[&] { window._collect_profile_from_ui("Default"); },
+                                            [&] { window._apply_engine_settings_from_ui(); }}) {
+        try {
+            collect();
+            ADD_FAILURE() << "the form was accepted";
+        } catch (const FormError& error) {
+            EXPECT_STREQ(error.what(), GetParam().message);
+        }
+    }
+    EXPECT_EQ(window.engine->keys, std::vector<std::string>{"x"});
+    EXPECT_EQ(window.engine->interval_mode, "random");
+    EXPECT_EQ(window.engine->smart_jitter_pct, 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EmptyFields, FormRefusals,
+    ::testing::Values(RefusalCase{"", "", "Keys list cannot be empty. Example: e, space, f1"},
+                      RefusalCase{", ,", "f12", "Keys list cannot be empty. Example: e, space, f1"},
+                      RefusalCase{" \u3000", "f12",
+                                  "Keys list cannot be empty. Example: e, space, f1"},
+                      RefusalCase{"e", "", "Stop key cannot be empty. Example: f12"},
+                      RefusalCase{"e", " \u00a0 ", "Stop key cannot be empty. Example: f12"}));
+
+TEST(FormCollectors, OnlyTheProfileTakesTheAutoStartFlag) {
+    WindowHarness harness(WindowOptions().hidden());
+    AppUI& window = harness.window();
+    for (const bool ticked : {true, false}) {
+        window.autostart_chk->setChecked(ticked);
+        EXPECT_EQ(window._collect_profile_from_ui(QStringLiteral("Default")).auto_start, ticked);
+    }
+}
+
+TEST(FormCollectors, LeaveTheSettingsOfARunningEngineAlone) {
+    WindowHarness harness(WindowOptions().hidden());
+    AppUI& window = harness.window();
+    type_form(window, {"e", "f12", "fixed", "13", "10", "18", "13", "12"});
+    window._apply_engine_settings_from_ui();
+    window.engine->start(); // the first press is 13 s away
+    ASSERT_TRUE(window.engine->is_running());
+
+    type_form(window, {"q, w", "f8", "random", "2", "3", "4", "5", "6"});
+    window._apply_engine_settings_from_ui();
+    EXPECT_EQ(window.engine->keys, std::vector<std::string>{"e"});
+    EXPECT_EQ(window.engine->interval_mode, "fixed");
+    EXPECT_EQ(window.engine->interval_min, 10);
+
+    window.set_keys_var(QString());
+    EXPECT_THROW(window._apply_engine_settings_from_ui(), FormError) << "still validated";
+    window.engine->stop();
+}
+
+} // namespace
+} // namespace pressiva::ui::testing

@@ -1,0 +1,276 @@
+// The activity log, the status pill and the counters, as the engine and the commands report
+// into them, from the window's thread and from other threads, also while the window goes away.
+
+#include "ui/status_dot.h"
+#include "ui_test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace pressiva::ui::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A run whose interval "seconds" last a millisecond, so that presses come quickly.
+EngineTiming fast_timing() {
+    EngineTiming timing;
+    timing.second = 1ms;
+    timing.hold = 1ms;
+    timing.poll = 1ms;
+    return timing;
+}
+
+// The window after its two start-up lines, with the log emptied.
+struct QuietWindow {
+    explicit QuietWindow(WindowOptions options = {}) : harness(std::move(options)) {
+        run_posted_events();
+        harness.window().log_text->clear();
+    }
+    AppUI& window() { return harness.window(); }
+    WindowHarness harness;
+};
+
+// ---- the log ----------------------------------------------------------------------------
+
+struct LevelCase {
+    const char* level;  // nullptr: no level given
+    const char* colour; // nullptr: no colour of its own
+};
+
+class ActivityLog : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(ActivityLog, AddsTheLineInTheColourOfItsLevel) {
+    QuietWindow quiet;
+    const QString message = QStringLiteral("[12:00:01] Pressed 'e' (#3)");
+    if (GetParam().level)
+        quiet.window().append_log(message, QString::fromLatin1(GetParam().level));
+    else
+        quiet.window().append_log(message);
+    EXPECT_TRUE(log_lines(quiet.window()).isEmpty()) << "shown only once the event loop runs";
+    run_posted_events();
+
+    EXPECT_EQ(quiet.window().log_text->toPlainText(), message + QLatin1Char('\n'));
+    const std::vector<LogEntry> entries = log_entries(quiet.window());
+    ASSERT_EQ(entries.size(), 1u);
+    if (GetParam().colour) {
+        ASSERT_TRUE(entries[0].colour);
+        EXPECT_EQ(entries[0].colour->name(), QLatin1String(GetParam().colour));
+    } else {
+        EXPECT_FALSE(entries[0].colour);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, ActivityLog,
+    ::testing::Values(LevelCase{nullptr, "#b0b2b8"}, LevelCase{"info", "#b0b2b8"},
+                      LevelCase{"success", "#1f8b4c"}, LevelCase{"warning", "#f39c12"},
+                      LevelCase{"error", "#e74c3c"}, LevelCase{"highlight", "#ff2d3a"},
+                      LevelCase{"debug", nullptr}));
+
+TEST(ActivityLogView, ScrollsToTheNewLineEvenWhenTheUserScrolledBack) {
+    QuietWindow quiet;
+    AppUI& window = quiet.window();
+    for (int i = 0; i < 200; ++i)
+        window.append_log(QStringLiteral("line %1").arg(i));
+    run_posted_events();
+    QScrollBar* bar = window.log_text->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+
+    window.append_log(QStringLiteral("newest"));
+    run_posted_events();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(log_lines(window).back(), QStringLiteral("newest"));
+}
+
+TEST(ActivityLogView, KeepsTheOrderOfReportsFromAnotherThread) {
+    QuietWindow quiet;
+    AppUI& window = quiet.window();
+    constexpr int LINES = 300;
+    std::thread worker([&] {
+        for (int i = 0; i < LINES; ++i) {
+            window.append_log(QStringLiteral("line %1").arg(i));
+            window.update_stats(i, i);
+        }
+    });
+    worker.join();
+    window.append_log(QStringLiteral("after the worker"));
+    run_posted_events();
+
+    QStringList expected;
+    for (int i = 0; i < LINES; ++i)
+        expected << QStringLiteral("line %1").arg(i);
+    expected << QStringLiteral("after the worker");
+    EXPECT_EQ(log_lines(window), expected);
+    EXPECT_EQ(window.presses_var(), QString::number(LINES - 1));
+}
+
+// ---- the status pill --------------------------------------------------------------------
+
+QList<QWidget*> locked_inputs(AppUI& w) {
+    return {w.keys_entry,  w.stop_entry, w.profile_combo,    w.mode_combo,      w.fixed_entry,
+            w.rmin_entry,  w.rmax_entry, w.smart_base_entry, w.smart_jit_entry, w.save_profile_btn,
+            w.save_as_btn, w.delete_btn, w.autostart_chk};
+}
+
+void expect_look(AppUI& window, bool running) {
+    EXPECT_EQ(window.status_pill->property("running").toBool(), running);
+    EXPECT_EQ(window.status_label->property("running").toBool(), running);
+    EXPECT_EQ(window.status_dot->background().name(),
+              running ? window.running_green : window.stopped_gray);
+    EXPECT_EQ(window.status_dot->fill().name(), running ? "#c9ffd9" : "#b0b2b8");
+    EXPECT_EQ(window.start_btn->isEnabled(), !running);
+    EXPECT_EQ(window.stop_btn->isEnabled(), running);
+    for (QWidget* input : locked_inputs(window))
+        EXPECT_EQ(input->isEnabled(), !running) << input->metaObject()->className();
+    for (QWidget* always_on : {window.test_btn, window.clear_btn, window.license_btn})
+        EXPECT_TRUE(always_on->isEnabled());
+    EXPECT_FALSE(window.profile_combo->isEditable());
+    EXPECT_FALSE(window.mode_combo->isEditable());
+}
+
+TEST(StatusPill, RunningLocksTheFormAndStoppedUnlocksIt) {
+    QuietWindow quiet;
+    AppUI& window = quiet.window();
+
+    window.set_status(QStringLiteral("RUNNING"));
+    EXPECT_EQ(window.status_var(), QStringLiteral("STOPPED")) << "posted, not done at once";
+    run_posted_events();
+    EXPECT_EQ(window.status_var(), QStringLiteral("RUNNING"));
+    expect_look(window, true);
+
+    window.set_status(QStringLiteral("STOPPED"));
+    run_posted_events();
+    EXPECT_EQ(window.status_var(), QStringLiteral("STOPPED"));
+    expect_look(window, false);
+
+    const std::vector<LogEntry> entries = log_entries(window);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].text, QStringLiteral("=== Automation Started ==="));
+    EXPECT_EQ(entries[0].colour->name(), QStringLiteral("#1f8b4c"));
+    EXPECT_EQ(entries[1].text, QStringLiteral("=== Automation Stopped ==="));
+    EXPECT_EQ(entries[1].colour->name(), QStringLiteral("#b0b2b8"));
+}
+
+TEST(StatusPill, AnyOtherStatusShowsUnchangedWithTheStoppedLook) {
+    QuietWindow quiet;
+    AppUI& window = quiet.window();
+    window.set_status(QStringLiteral("RUNNING"));
+    window.set_status(QStringLiteral("running"));
+    run_posted_events();
+    EXPECT_EQ(window.status_var(), QStringLiteral("running"));
+    expect_look(window, false);
+    EXPECT_EQ(log_lines(window),
+              QStringList({"=== Automation Started ===", "=== Automation Stopped ==="}));
+}
+
+TEST(StatusPill, EveryPushRedoesTheLookAndItsBanner) {
+    QuietWindow quiet;
+    AppUI& window = quiet.window();
+    window.set_status(QStringLiteral("RUNNING"));
+    window.set_status(QStringLiteral("RUNNING"));
+    run_posted_events();
+    expect_look(window, true);
+    EXPECT_EQ(log_lines(window),
+              QStringList({"=== Automation Started ===", "=== Automation Started ==="}));
+}
+
+// ---- the counters -----------------------------------------------------------------------
+
+struct CounterCase {
+    long long presses;
+    long long runtime_sec;
+    const char* presses_text;
+    const char* runtime_text;
+};
+
+class Counters : public ::testing::TestWithParam<CounterCase> {};
+
+TEST_P(Counters, ShowPressesAndRuntime) {
+    QuietWindow quiet;
+    quiet.window().update_stats(GetParam().presses, GetParam().runtime_sec);
+    run_posted_events();
+    EXPECT_EQ(quiet.window().presses_var(), QLatin1String(GetParam().presses_text));
+    EXPECT_EQ(quiet.window().runtime_var(), QString::fromUtf8(GetParam().runtime_text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtimes, Counters,
+    ::testing::Values(CounterCase{0, 0, "0", "0:00:00"}, CounterCase{12345, 5, "12345", "0:00:05"},
+                      CounterCase{1, 59, "1", "0:00:59"}, CounterCase{2, 3600, "2", "1:00:00"},
+                      CounterCase{3, 3723, "3", "1:02:03"}, CounterCase{4, 86399, "4", "23:59:59"},
+                      CounterCase{5, 86400, "5", "1 day, 0:00:00"},
+                      CounterCase{6, 172861, "6", "2 days, 0:01:01"},
+                      CounterCase{7, 183845, "7", "2 days, 3:04:05"},
+                      CounterCase{8, -1, "8", "-1 day, 23:59:59"},
+                      CounterCase{9, -86400, "9", "-1 day, 0:00:00"},
+                      CounterCase{10, -86401, "10", "-2 days, 23:59:59"},
+                      CounterCase{1000000, 864000000, "1000000", "10000 days, 0:00:00"}));
+
+// ---- reports that outlive the window ----------------------------------------------------
+
+TEST(LateReports, FromAnotherThreadAfterTheWindowIsGoneDoNothing) {
+    auto harness = std::make_unique<WindowHarness>();
+    const EngineCallbacks callbacks = harness->window().engine_callbacks();
+    harness.reset();
+
+    std::thread worker([&] {
+        callbacks.status("STOPPED");
+        callbacks.stats(3, 4);
+        callbacks.log("[12:00:00] Engine stopped", "info");
+    });
+    worker.join();
+    run_posted_events(); // nothing was posted, so nothing runs against the dead window
+}
+
+TEST(LateReports, OfARunStillGoingWhenTheWindowIsDestroyedAreDropped) {
+    WindowHarness harness(WindowOptions().with_engine_timing(fast_timing()));
+    harness.window().set_keys_var(QStringLiteral("e, space"));
+    harness.window().set_fixed_var(QStringLiteral("1"));
+    harness.window()._apply_engine_settings_from_ui();
+    harness.window().engine->start();
+    ASSERT_TRUE(harness.keyboard().wait_for_presses(5, 5s));
+
+    harness.destroy_window(); // the worker reports its end into a closed gate
+    run_posted_events();
+    EXPECT_TRUE(harness.keyboard().keys_down().empty());
+}
+
+TEST(CloseRequest, StopsARunningEngineAndLeavesNoKeyHeld) {
+    WindowHarness harness(WindowOptions().with_engine_timing(fast_timing()));
+    AppUI& window = harness.window();
+    window.set_fixed_var(QStringLiteral("1"));
+    window._apply_engine_settings_from_ui();
+    window.engine->start();
+    ASSERT_TRUE(harness.keyboard().wait_for_presses(3, 5s));
+
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(wait_until([&] { return !window.engine->is_running(); }));
+    harness.destroy_window();
+    EXPECT_TRUE(harness.keyboard().keys_down().empty());
+}
+
+TEST(CloseRequest, WithinTheFirstMomentCancelsTheAutoStartCheck) {
+    WindowHarness harness(WindowOptions()
+                              .with_profiles(R"({"active": "Default", "profiles": {"Default": {
+                                  "name": "Default", "keys": ["e"], "stop_key": "f12",
+                                  "interval_mode": "fixed", "interval_fixed": 1,
+                                  "auto_start": true}}})")
+                              .with_engine_timing(fast_timing()));
+    harness.window().close();
+    harness.destroy_window();
+    // The check would have run 900 ms after construction and started a run.
+    EXPECT_FALSE(wait_until([&] { return !harness.keyboard().pressed_keys().empty(); }, 1500ms));
+}
+
+} // namespace
+} // namespace pressiva::ui::testing
