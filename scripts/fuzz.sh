@@ -21,7 +21,8 @@ for target in "${targets[@]}"; do
   corpus=$build_dir/corpus/$target
   mkdir -p "$corpus"
   # The first directory collects new inputs; the committed seeds are only read.
-  "$build_dir/fuzz/$target" -max_total_time="$seconds" -dict=fuzz/profiles.dict \
+  # -len_control=0: long documents from the start, not only after many short ones.
+  "$build_dir/fuzz/$target" -max_total_time="$seconds" -len_control=0 -dict=fuzz/profiles.dict \
     -artifact_prefix="$build_dir/artifacts/$target-" -print_final_stats=1 \
     "$corpus" "fuzz/seeds/$target"
 done
