@@ -24,12 +24,17 @@ void report_unhandled(const char* command, const std::exception& error) {
     qWarning().noquote() << "Unhandled failure in" << command << ":" << message_of(error);
 }
 
-// "Could not load profile 'X': <reason>. Showing default values; ..." without a doubled stop.
-QString without_final_stop(QString text) {
-    while (text.endsWith(QLatin1Char('.'))) {
-        text.chop(1);
+// The reason of a failed conversion, without what the log line says around it: the store
+// names the profile itself ("Profile 'Work': ...") and ends with a full stop.
+QString load_failure_reason(const QString& name, QString reason) {
+    const QString own_prefix = QStringLiteral("Profile '%1': ").arg(name);
+    if (reason.startsWith(own_prefix)) {
+        reason.remove(0, own_prefix.size());
     }
-    return text;
+    while (reason.endsWith(QLatin1Char('.'))) {
+        reason.chop(1);
+    }
+    return reason;
 }
 
 } // namespace
@@ -56,7 +61,7 @@ void AppUI::load_profile(const QString& name) {
         profile = storage::Profile{};
         append_log(QStringLiteral("Could not load profile '%1': %2. Showing default values; "
                                   "save to replace it.")
-                       .arg(name, without_final_stop(message_of(error))),
+                       .arg(name, load_failure_reason(name, message_of(error))),
                    QStringLiteral("error"));
     }
 
