@@ -1,0 +1,277 @@
+// The profile list and the Save, Save As and Delete buttons, driven through the window.
+
+#include "command_test_support.h"
+#include "ui_test_support.h"
+
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace pressiva::ui::testing {
+namespace {
+
+// "Default" and "Work", with "Work" active and different from "Default" in every field.
+const QByteArray TWO_PROFILES = R"({
+  "active": "Work",
+  "profiles": {
+    "Default": {"name": "Default", "keys": ["e"]},
+    "Work": {"name": "Work", "keys": ["x", "page up"], "stop_key": "f9",
+             "interval_mode": "random", "interval_fixed": 5, "interval_min": 3,
+             "interval_max": 7, "smart_base": 4, "smart_jitter_pct": 20, "auto_start": false}
+  }
+})";
+
+QJsonObject stored_document(TempAppData& app_data) {
+    return QJsonDocument::fromJson(app_data.read_profiles()).object();
+}
+
+QJsonObject stored_profile(TempAppData& app_data, const QString& name) {
+    return stored_document(app_data)[QStringLiteral("profiles")].toObject()[name].toObject();
+}
+
+// What the form shows, field by field, in one comparable list.
+QStringList form_values(const AppUI& window) {
+    return {window.keys_var(),
+            window.stop_var(),
+            window.mode_var(),
+            window.fixed_var(),
+            window.rmin_var(),
+            window.rmax_var(),
+            window.smart_base_var(),
+            window.smart_jitter_var(),
+            window.auto_start_var() ? QStringLiteral("checked") : QStringLiteral("unchecked")};
+}
+
+const QStringList DEFAULT_FORM = {"e", "f12", "fixed", "13", "10", "18", "13", "12", "unchecked"};
+const QStringList WORK_FORM = {"x, page up", "f9", "random", "5", "3", "7", "4", "20", "unchecked"};
+
+TEST(ProfileCommands, SaveStoresTheParsedFormAndLeavesTheFieldAsTyped) {
+    WindowHarness ui;
+    AppUI& window = ui.window();
+    ProfileWriteCounter writes(ui.app_data().profiles_path());
+
+    type_into(window.keys_entry, QStringLiteral("E, Space"));
+    click(window.save_profile_btn);
+
+    EXPECT_EQ(window.store->get_profile(QStringLiteral("Default")).keys,
+              QStringList({"e", "space"}));
+    EXPECT_EQ(stored_profile(ui.app_data(), "Default")["keys"].toVariant().toStringList(),
+              QStringList({"e", "space"}));
+    EXPECT_EQ(writes.writes(), 1);
+    EXPECT_EQ(window.keys_var(), QStringLiteral("E, Space"));
+    ASSERT_TRUE(wait_for_log_line(window, QStringLiteral("Profile 'Default' saved")));
+    EXPECT_EQ(log_entry(window, QStringLiteral("Profile 'Default' saved")).colour, SUCCESS_COLOUR);
+    EXPECT_TRUE(ui.dialogs().shown.empty());
+}
+
+TEST(ProfileCommands, SaveOfARefusedFormShowsTheBoxThenLogsAndWritesNothing) {
+    WindowHarness ui;
+    AppUI& window = ui.window();
+    ProfileWriteCounter writes(ui.app_data().profiles_path());
+    QStringList log_while_box_open;
+    ui.dialogs().while_open = [&](const DialogRecord&) { log_while_box_open = log_lines(window); };
+
+    type_into(window.keys_entry, QStringLiteral(" , "));
+    click(window.save_profile_btn);
+
+    ASSERT_EQ(ui.dialogs().shown,
+              std::vector<DialogRecord>({{DialogRecord::Kind::Error, QStringLiteral("Save failed"),
+                                          EMPTY_KEYS_MESSAGE}}));
+    const QString failure_line = QStringLiteral("Save failed: ") + EMPTY_KEYS_MESSAGE;
+    EXPECT_FALSE(log_while_box_open.contains(failure_line));
+    ASSERT_TRUE(wait_for_log_line(window, failure_line));
+    EXPECT_EQ(log_entry(window, failure_line).colour, ERROR_COLOUR);
+    EXPECT_EQ(writes.writes(), 0);
+}
+
+TEST(ProfileCommands, SaveAsStoresTheTrimmedNameSelectsItAndWritesTwice) {
+    WindowHarness ui;
+    AppUI& window = ui.window();
+    ProfileWriteCounter writes(ui.app_data().profiles_path());
+    ui.dialogs().prompt_answers = {QStringLiteral("  Work  ")};
+
+    type_into(window.keys_entry, QStringLiteral("q"));
+    click(window.save_as_btn);
+
+    ASSERT_EQ(ui.dialogs().shown,
+              std::vector<DialogRecord>({{DialogRecord::Kind::Prompt, QStringLiteral("Save As"),
+                                          QStringLiteral("Enter new profile name:")}}));
+    EXPECT_EQ(writes.writes(), 2);
+    EXPECT_EQ(window.store->list_profiles(), QStringList({"Default", "Work"}));
+    EXPECT_EQ(window.store->get_profile(QStringLiteral("Work")).keys, QStringList({"q"}));
+    EXPECT_EQ(stored_document(ui.app_data())["active"].toString(), QStringLiteral("Work"));
+    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Work"));
+    EXPECT_EQ(window.profile_combo->count(), 2);
+    ASSERT_TRUE(wait_for_log_line(window, QStringLiteral("Profile saved as 'Work'")));
+    EXPECT_EQ(log_entry(window, QStringLiteral("Profile saved as 'Work'")).colour, SUCCESS_COLOUR);
+}
+
+class SaveAsWithoutAName : public ::testing::TestWithParam<QString> {};
+
+TEST_P(SaveAsWithoutAName, LeavesNoTrace) {
+    WindowHarness ui;
+    AppUI& window = ui.window();
+    run_posted_events();
+    const QStringList log_before = log_lines(window);
+    ProfileWriteCounter writes(ui.app_data().profiles_path());
+    ui.dialogs().prompt_answers = {GetParam()};
+
+    click(window.save_as_btn);
+    run_posted_events();
+
+    EXPECT_EQ(ui.dialogs().shown.size(), 1U);
+    EXPECT_EQ(writes.writes(), 0);
+    EXPECT_EQ(window.store->list_profiles(), QStringList({"Default"}));
+    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Default"));
+    EXPECT_EQ(log_lines(window), log_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(CancelledOrBlank, SaveAsWithoutAName,
+                         ::testing::Values(QString(), QStringLiteral("   "),
+                                           QStringLiteral("\t\u00a0\u3000")));
+
+TEST(ProfileCommands, DeleteOfDefaultIsNotAllowed) {
+    WindowHarness ui;
+    ProfileWriteCounter writes(ui.app_data().profiles_path());
+
+    click(ui.window().delete_btn);
+
+    EXPECT_EQ(ui.dialogs().shown,
+              std::vector<DialogRecord>({{DialogRecord::Kind::Info, QStringLiteral("Not allowed"),
+                                          QStringLiteral("Default profile cannot be deleted.")}}));
+    EXPECT_EQ(writes.writes(), 0);
+    EXPECT_EQ(ui.window().store->list_profiles(), QStringList({"Default"}));
+}
+
+TEST(ProfileCommands, DeleteConfirmedReturnsToDefaultAndShowsItsValues) {
+    WindowHarness ui(with_profiles(TWO_PROFILES));
+    AppUI& window = ui.window();
+    ASSERT_EQ(form_values(window), WORK_FORM);
+    ProfileWriteCounter writes(ui.app_data().profiles_path());
+    ui.dialogs().yes_no_answers = {true};
+
+    click(window.delete_btn);
+
+    EXPECT_EQ(ui.dialogs().shown, std::vector<DialogRecord>(
+                                      {{DialogRecord::Kind::YesNo, QStringLiteral("Delete profile"),
+                                        QStringLiteral("Delete 'Work'?")}}));
+    EXPECT_EQ(writes.writes(), 1);
+    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Default"));
+    EXPECT_EQ(form_values(window), DEFAULT_FORM);
+    EXPECT_EQ(window.profile_combo->count(), 1);
+    EXPECT_EQ(window.profile_combo->itemText(0), QStringLiteral("Default"));
+    EXPECT_FALSE(stored_document(ui.app_data())["profiles"].toObject().contains("Work"));
+    ASSERT_TRUE(wait_for_log_line(window, QStringLiteral("Profile 'Work' deleted")));
+    EXPECT_EQ(log_entry(window, QStringLiteral("Profile 'Work' deleted")).colour, WARNING_COLOUR);
+}
+
+TEST(ProfileCommands, DeleteDeclinedKeepsTheProfile) {
+    WindowHarness ui(with_profiles(TWO_PROFILES));
+    ProfileWriteCounter writes(ui.app_data().profiles_path());
+    ui.dialogs().yes_no_answers = {false};
+
+    click(ui.window().delete_btn);
+
+    EXPECT_EQ(ui.dialogs().shown.size(), 1U);
+    EXPECT_EQ(writes.writes(), 0);
+    EXPECT_EQ(ui.window().store->list_profiles(), QStringList({"Default", "Work"}));
+    EXPECT_EQ(ui.window().active_profile_name(), QStringLiteral("Work"));
+}
+
+TEST(ProfileCommands, PickingAProfileMakesItActiveAndReloadsItsStoredValues) {
+    WindowHarness ui(with_profiles(TWO_PROFILES));
+    AppUI& window = ui.window();
+    ProfileWriteCounter writes(ui.app_data().profiles_path());
+
+    pick(window.profile_combo, QStringLiteral("Default"));
+    EXPECT_EQ(form_values(window), DEFAULT_FORM);
+    EXPECT_EQ(window.store->get_active_name(), QStringLiteral("Default"));
+    EXPECT_EQ(stored_document(ui.app_data())["active"].toString(), QStringLiteral("Default"));
+
+    // Picking the shown profile again drops the unsaved edit.
+    type_into(window.keys_entry, QStringLiteral("unsaved"));
+    pick(window.profile_combo, QStringLiteral("Default"));
+    EXPECT_EQ(window.keys_var(), QStringLiteral("e"));
+    EXPECT_EQ(writes.writes(), 2);
+
+    run_posted_events();
+    const QString picked = QStringLiteral("Active profile changed to 'Default'");
+    EXPECT_EQ(log_lines(window).count(picked), 2);
+    EXPECT_EQ(log_entry(window, picked).colour, HIGHLIGHT_COLOUR);
+}
+
+// Stored objects that the profile record cannot take, as a hand edit leaves them.
+struct BrokenProfile {
+    const char* label;
+    QByteArray member; // the JSON member that breaks "Work"
+    QString reason;    // what the log line names as the reason
+};
+
+void PrintTo(const BrokenProfile& broken, std::ostream* out) {
+    *out << broken.label;
+}
+
+QByteArray profiles_with_broken_work(const BrokenProfile& broken, const char* active) {
+    return QByteArray(R"({"active": ")") + active +
+           R"(", "profiles": {"Default": {"name": "Default", "keys": ["e"]},
+                 "Work": {"name": "Work", )" +
+           broken.member + "}}}";
+}
+
+class UnconvertibleProfile : public ::testing::TestWithParam<BrokenProfile> {
+protected:
+    // The form shows the defaults, the log says which profile failed and why, and the stored
+    // object is still the hand-edited one.
+    static void expect_defaults_shown_and_file_kept(WindowHarness& ui,
+                                                    const BrokenProfile& broken) {
+        AppUI& window = ui.window();
+        EXPECT_EQ(form_values(window), DEFAULT_FORM);
+        EXPECT_EQ(window.active_profile_name(), QStringLiteral("Work"));
+        run_posted_events();
+        const auto entries = log_entries(window);
+        const auto error = std::find_if(entries.begin(), entries.end(), [](const LogEntry& e) {
+            return e.text.startsWith(QStringLiteral("Could not load profile 'Work': "));
+        });
+        ASSERT_NE(error, entries.end()) << log_lines(window).join('\n').toStdString();
+        EXPECT_TRUE(
+            error->text.endsWith(QStringLiteral(". Showing default values; save to replace it.")))
+            << error->text.toStdString();
+        EXPECT_TRUE(error->text.contains(broken.reason)) << error->text.toStdString();
+        EXPECT_EQ(error->text.count(QStringLiteral("'Work'")), 1) << error->text.toStdString();
+        EXPECT_EQ(error->colour, ERROR_COLOUR);
+        const QJsonObject stored = QJsonDocument::fromJson("{" + broken.member + "}").object();
+        const QJsonObject work = stored_profile(ui.app_data(), "Work");
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            EXPECT_EQ(work[it.key()], it.value()) << it.key().toStdString();
+    }
+};
+
+TEST_P(UnconvertibleProfile, AtStartUpTheWindowOpensWithDefaults) {
+    WindowHarness ui(with_profiles(profiles_with_broken_work(GetParam(), "Work")));
+    EXPECT_TRUE(ui.window().isVisible());
+    expect_defaults_shown_and_file_kept(ui, GetParam());
+}
+
+TEST_P(UnconvertibleProfile, OnSelectionTheWindowStaysUsable) {
+    WindowHarness ui(with_profiles(profiles_with_broken_work(GetParam(), "Default")));
+    AppUI& window = ui.window();
+
+    pick(window.profile_combo, QStringLiteral("Work"));
+    expect_defaults_shown_and_file_kept(ui, GetParam());
+
+    // Saving over it replaces the broken object with the form's values.
+    click(window.save_profile_btn);
+    EXPECT_EQ(window.store->get_profile(QStringLiteral("Work")).interval_fixed, 13);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandEdited, UnconvertibleProfile,
+    ::testing::Values(BrokenProfile{"number_as_letters", R"("interval_fixed": "abc")",
+                                    "interval_fixed"},
+                      BrokenProfile{"keys_not_texts", R"("keys": [1, 2])", "keys"},
+                      BrokenProfile{"keys_a_number", R"("keys": 5)", "keys"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
+} // namespace pressiva::ui::testing
