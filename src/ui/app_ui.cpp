@@ -104,6 +104,7 @@ void AppUI::_grow_to_fit_content() {
     // With the fonts and paddings of the design the cards need more than the initial height on
     // common systems, which would squeeze the form and leave no room for the log. Grow taller
     // to fit, as far as the screen allows; the width stays.
+    ensurePolished(); // size hints of unpolished widgets would be computed twice
     const int needed = minimumSizeHint().height();
     int available = needed;
     if (const QScreen* shown_on = screen())

@@ -1,0 +1,217 @@
+// Launch-to-window time and resident memory of pressiva beside a minimal Qt window.
+//
+// Each launch is timed from just before fork() to two moments seen by this X client: the map
+// of the new process's top-level window (MapNotify on the root window), and its first frame,
+// when the pixel at the window's centre stops showing the screen background that was there
+// before the launch. The process's resident set is read a moment later, then the process is
+// ended. Bar: pressiva's median time to first frame within 1.5 × the minimal window's.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int LAUNCHES = 11;
+constexpr auto SHOW_TIMEOUT = 20s;
+constexpr auto POLL_INTERVAL = 100us;
+constexpr auto SETTLE_BEFORE_RSS = 500ms;
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+struct ImageDestroyer {
+    void operator()(XImage* image) const { XDestroyImage(image); }
+};
+using ImagePtr = std::unique_ptr<XImage, ImageDestroyer>;
+
+struct Launch {
+    double mapped_ms = 0;
+    double drawn_ms = 0;
+    long rss_kib = 0;
+};
+
+// Resident set size of a process, from /proc/<pid>/status.
+long resident_kib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+pid_t spawn(const char* program, const std::string& app_data) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("APPDATA", app_data.c_str(), 1);
+        execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+void end_process(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+unsigned long pixel_of(Display* display, Window window, int x, int y) {
+    const ImagePtr image(XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap));
+    return image ? XGetPixel(image.get(), 0, 0) : 0;
+}
+
+double ms_since(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// The next top-level window mapped on the screen, or 0 after the timeout.
+Window wait_for_map(Display* display, Clock::time_point start) {
+    const Window root = DefaultRootWindow(display);
+    while (Clock::now() - start < SHOW_TIMEOUT) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && event.xmap.event == root)
+                return event.xmap.window;
+        }
+        std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+    return 0;
+}
+
+std::optional<Launch> launch_once(Display* display, const char* program,
+                                  const std::string& app_data) {
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes screen{};
+    XGetWindowAttributes(display, root, &screen);
+    // The screen before the launch: the background that the new window is going to cover.
+    const ImagePtr before(
+        XGetImage(display, root, 0, 0, screen.width, screen.height, AllPlanes, ZPixmap));
+    XSync(display, True); // drop what earlier launches left in the queue
+
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = spawn(program, app_data);
+    std::optional<Launch> launch;
+    if (const Window shown = wait_for_map(display, start)) {
+        const Clock::time_point mapped = Clock::now();
+        XWindowAttributes where{};
+        XGetWindowAttributes(display, shown, &where);
+        const int x = where.width / 2;
+        const int y = where.height / 2;
+        const unsigned long background = XGetPixel(before.get(), where.x + x, where.y + y);
+        while (pixel_of(display, shown, x, y) == background && Clock::now() - start < SHOW_TIMEOUT)
+            std::this_thread::sleep_for(POLL_INTERVAL);
+        launch = Launch{ms_since(start, mapped), ms_since(start, Clock::now()), 0};
+        std::this_thread::sleep_for(SETTLE_BEFORE_RSS);
+        launch->rss_kib = resident_kib(pid);
+    }
+    end_process(pid);
+    return launch;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Summary {
+    double mapped_ms = 0;
+    double drawn_ms = 0;
+    double drawn_min_ms = 0;
+    double drawn_max_ms = 0;
+    double rss_mib = 0;
+};
+
+std::optional<Summary> measure(Display* display, const char* name, const char* program,
+                               const std::string& app_data) {
+    std::vector<double> mapped;
+    std::vector<double> drawn;
+    std::vector<double> rss;
+    for (int i = 0; i < LAUNCHES; ++i) {
+        const std::optional<Launch> launch = launch_once(display, program, app_data);
+        if (!launch) {
+            std::fprintf(stderr, "%s: no window within %lld s\n", name,
+                         static_cast<long long>(SHOW_TIMEOUT.count()));
+            return std::nullopt;
+        }
+        mapped.push_back(launch->mapped_ms);
+        drawn.push_back(launch->drawn_ms);
+        rss.push_back(launch->rss_kib / 1024.0);
+    }
+    return Summary{median(mapped), median(drawn), *std::min_element(drawn.begin(), drawn.end()),
+                   *std::max_element(drawn.begin(), drawn.end()), median(rss)};
+}
+
+void print_row(const char* name, const Summary& summary) {
+    std::printf("  %-18s %7.1f ms  %7.1f ms  (%.1f .. %.1f)   %6.1f MiB\n", name, summary.mapped_ms,
+                summary.drawn_ms, summary.drawn_min_ms, summary.drawn_max_ms, summary.rss_mib);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // Other programs can be compared by naming them: startup_bench [yardstick [program]].
+    const char* yardstick = argc > 1 ? argv[1] : MINIMAL_WINDOW_EXECUTABLE;
+    const char* program = argc > 2 ? argv[2] : PRESSIVA_EXECUTABLE;
+
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display) {
+        std::fprintf(stderr, "No X display: run under scripts/with-xvfb.sh\n");
+        return 1;
+    }
+    XSelectInput(display.get(), DefaultRootWindow(display.get()), SubstructureNotifyMask);
+
+    // Pressiva reads and writes its profiles here instead of the user's folder.
+    char app_data_template[] = "/tmp/pressiva-startup-bench-XXXXXX";
+    const char* app_data = mkdtemp(app_data_template);
+    if (!app_data) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+
+    // One launch of each first, so that both start from a warm file cache.
+    launch_once(display.get(), yardstick, app_data);
+    launch_once(display.get(), program, app_data);
+    const auto minimal = measure(display.get(), "yardstick", yardstick, app_data);
+    const auto pressiva = measure(display.get(), "program", program, app_data);
+    std::error_code ignored;
+    std::filesystem::remove_all(app_data, ignored);
+    if (!minimal || !pressiva)
+        return 1;
+
+    std::printf("launch to window, median of %d launches; resident memory once shown:\n", LAUNCHES);
+    std::printf("  %-18s %10s  %11s  %-16s %10s\n", "", "mapped", "first frame", "(min .. max)",
+                "memory");
+    print_row("minimal Qt window", *minimal);
+    print_row("pressiva", *pressiva);
+    const double ratio = pressiva->drawn_ms / minimal->drawn_ms;
+    std::printf("ratio of first frames: %.2f (bar <= 1.50: %s)\n", ratio,
+                ratio <= 1.5 ? "met" : "NOT met");
+    return 0;
+}

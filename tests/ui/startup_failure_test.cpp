@@ -1,0 +1,35 @@
+// The program itself: a start-up failure ends it with the reason on standard error and a
+// non-zero exit status, before any window shows.
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgramStart, EndsWithTheReasonWhenTheDataFolderCannotBeMade) {
+    QTemporaryDir dir;
+    // A file where the data folder's parent should be: the folder cannot be created.
+    const QString blocker = dir.filePath(QStringLiteral("not-a-folder"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("APPDATA"), blocker);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(PRESSIVA_EXECUTABLE), {});
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program kept running";
+
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString error_output = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(error_output.contains(QStringLiteral("Pressiva could not start: ")))
+        << error_output.toStdString();
+    EXPECT_TRUE(error_output.contains(blocker)) << "the message names the folder";
+}
+
+} // namespace
