@@ -144,8 +144,6 @@ public:
     void _maybe_autostart();
     void on_close();
 
-    Dialogs& dialogs() { return *dialogs_; }
-
     // ---- widgets -------------------------------------------------------------------------
     QPixmap logo_img; // null when the logo could not be loaded
     QFrame* status_pill = nullptr;

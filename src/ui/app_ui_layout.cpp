@@ -40,7 +40,6 @@ constexpr int LOG_TITLE_GAP_PX = 15;
 // The log view never gets shorter than this many lines when the window is laid out.
 constexpr int LOG_MIN_LINES = 6;
 
-const QString DOT_STOPPED_FILL = QStringLiteral("#b0b2b8");
 const QStringList INTERVAL_MODES = {QStringLiteral("fixed"), QStringLiteral("random"),
                                     QStringLiteral("smart")};
 
@@ -124,6 +123,7 @@ void AppUI::_build_ui() {
 
     _build_header(root);
     _build_main_area(root);
+    _apply_status_look(false); // the window starts in the stopped look
     _setup_log_formats();
     _refresh_mode_fields();
 }
@@ -185,7 +185,7 @@ void AppUI::_build_header(QWidget* parent) {
     pill_row->setContentsMargins(12, 0, 12, 0);
     pill_row->setSpacing(0);
 
-    status_dot = new StatusDot(QColor(stopped_gray), QColor(DOT_STOPPED_FILL), status_pill);
+    status_dot = new StatusDot(status_pill);
     auto* dot_box = new QVBoxLayout;
     dot_box->setContentsMargins(0, 10, 8, 10);
     dot_box->addWidget(status_dot);
@@ -374,7 +374,6 @@ void AppUI::_build_right_card(QFrame* right_card) {
     button_grid->setColumnStretch(1, 1);
     start_btn = button(buttons, QStringLiteral("▶ START"), Variant::Primary, ui_font(11, true));
     stop_btn = button(buttons, QStringLiteral("⏹ STOP"), Variant::Ghost, ui_font(11));
-    stop_btn->setEnabled(false);
     test_btn = subtle_button(buttons, QStringLiteral("🔧 TEST"));
     clear_btn = subtle_button(buttons, QStringLiteral("🗑 CLEAR LOG"));
     license_btn = subtle_button(buttons, QStringLiteral("📄 LICENSE"));

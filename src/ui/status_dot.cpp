@@ -4,8 +4,7 @@
 
 namespace pressiva::ui {
 
-StatusDot::StatusDot(const QColor& background, const QColor& fill, QWidget* parent)
-    : QWidget(parent), background_(background), fill_(fill) {
+StatusDot::StatusDot(QWidget* parent) : QWidget(parent) {
     setFixedSize(SIZE_PX, SIZE_PX);
 }
 

@@ -6,7 +6,7 @@
 namespace pressiva::ui {
 
 // The small round light of the status pill: a 12 × 12 square in a background colour with an
-// 8 px disc in its middle.
+// 8 px disc in its middle. Both colours are set by the window's status look.
 class StatusDot : public QWidget {
     Q_OBJECT
 
@@ -14,7 +14,7 @@ public:
     static constexpr int SIZE_PX = 12;
     static constexpr int DISC_DIAMETER_PX = 8;
 
-    StatusDot(const QColor& background, const QColor& fill, QWidget* parent = nullptr);
+    explicit StatusDot(QWidget* parent = nullptr);
 
     QColor background() const { return background_; }
     void set_background(const QColor& colour);
