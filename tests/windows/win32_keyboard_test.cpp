@@ -190,7 +190,8 @@ TEST_F(RefusingSystem, PressRefusedHalfwayLetsGoOfTheKeysThatWentDown) {
     accepted_first = 2;
     expect_blocked_error([&] { keyboard_.press("ctrl+shift+f2"); }, "ctrl+shift+f2");
     ASSERT_EQ(calls.size(), 2u);
-    const std::vector<std::pair<WORD, bool>> let_go = {{VK_SHIFT, true}, {VK_CONTROL, true}};
+    const std::vector<std::pair<WORD, bool>> let_go = {{WORD{VK_SHIFT}, true},
+                                                       {WORD{VK_CONTROL}, true}};
     EXPECT_EQ(keys_of(calls[1]), let_go);
 }
 
