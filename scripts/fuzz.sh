@@ -22,7 +22,14 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   # The first directory collects new inputs; the committed seeds are only read.
   # -len_control=0: long documents from the start, not only after many short ones.
-  "$build_dir/fuzz/$target" -max_total_time="$seconds" -len_control=0 -dict=fuzz/profiles.dict \
-    -artifact_prefix="$build_dir/artifacts/$target-" -print_final_stats=1 \
-    "$corpus" "fuzz/seeds/$target"
+  # libFuzzer reports every new input; keep that in a file and show it only on a failure.
+  log=$build_dir/$target.log
+  if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -len_control=0 \
+    -dict=fuzz/profiles.dict -artifact_prefix="$build_dir/artifacts/$target-" \
+    -print_final_stats=1 "$corpus" "fuzz/seeds/$target" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "$target failed; the input is in $build_dir/artifacts/" >&2
+    exit 1
+  fi
+  grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$log"
 done
