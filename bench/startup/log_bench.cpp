@@ -6,6 +6,7 @@
 // after 100 000 lines. Bar: flat (the later cost about the same as the earlier one).
 
 #include "keyboard/fake/fake_keyboard.h"
+#include "resident_memory.h"
 #include "ui/app_ui.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,20 +26,6 @@ constexpr int EARLY_LINES = 1000;
 constexpr int LATE_LINES = 100000;
 constexpr int TIMED_APPENDS = 300;
 constexpr int FILL_BATCH = 1000;
-
-long resident_kib() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
 
 QString press_line(int number) {
     return QStringLiteral("[12:34:56] Pressed 'space'  | next in ~13.0s (#%1)").arg(number);
@@ -89,11 +75,11 @@ int main(int argc, char* argv[]) {
 
     int lines = 0;
     fill_to(window, lines, EARLY_LINES);
-    const long early_rss = resident_kib();
+    const long early_rss = resident_kib("/proc/self/status");
     const Timing early = time_appends(window, lines);
 
     fill_to(window, lines, LATE_LINES);
-    const long late_rss = resident_kib();
+    const long late_rss = resident_kib("/proc/self/status");
     const Timing late = time_appends(window, lines);
 
     const double text_bytes = static_cast<double>(window.log_text->toPlainText().size()) * 2;

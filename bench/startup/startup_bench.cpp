@@ -6,6 +6,8 @@
 // before the launch. The process's resident set is read a moment later, then the process is
 // ended. Bar: pressiva's median time to first frame within 1.5 × the minimal window's.
 
+#include "resident_memory.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,21 +49,6 @@ struct Launch {
     double drawn_ms = 0;
     long rss_kib = 0;
 };
-
-// Resident set size of a process, from /proc/<pid>/status.
-long resident_kib(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
 
 pid_t spawn(const char* program, const std::string& app_data) {
     const pid_t pid = fork();
@@ -128,7 +114,7 @@ std::optional<Launch> launch_once(Display* display, const char* program,
             std::this_thread::sleep_for(POLL_INTERVAL);
         launch = Launch{ms_since(start, mapped), ms_since(start, Clock::now()), 0};
         std::this_thread::sleep_for(SETTLE_BEFORE_RSS);
-        launch->rss_kib = resident_kib(pid);
+        launch->rss_kib = resident_kib("/proc/" + std::to_string(pid) + "/status");
     }
     end_process(pid);
     return launch;
