@@ -13,7 +13,7 @@ packages=(
 )
 # Cross-compiling the Windows keyboard and engine and running their tests under Wine.
 if [[ "${PRESSIVA_SKIP_WINDOWS:-0}" != 1 ]]; then
-  packages+=(g++-mingw-w64-x86-64 wine64 wine)
+  packages+=(g++-mingw-w64-x86-64 wine64 wine googletest)
 fi
 # The fuzzers and the sanitizer runs of CI.
 if [[ "${PRESSIVA_WITH_CLANG:-0}" == 1 ]]; then
