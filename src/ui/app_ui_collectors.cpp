@@ -13,11 +13,6 @@ namespace pressiva::ui {
 
 namespace {
 
-constexpr long long DEFAULT_FIXED_S = 13;
-constexpr long long DEFAULT_MIN_S = 10;
-constexpr long long DEFAULT_MAX_S = 18;
-constexpr long long DEFAULT_SMART_BASE_S = 13;
-constexpr long long DEFAULT_JITTER_PCT = 12;
 constexpr long long INTERVAL_LOWEST_S = 1;
 constexpr long long INTERVAL_HIGHEST_S = 999999;
 constexpr long long JITTER_LOWEST_PCT = 0;
@@ -42,6 +37,8 @@ QString lower_trimmed(const QString& text) {
 // Reads the form once and applies the rule table; throws FormError on an empty key list or
 // stop key, checked in that order.
 FormValues collect_form(const AppUI& ui) {
+    // An unreadable number falls back to the value a new profile has.
+    const storage::Profile defaults;
     FormValues values;
     values.keys = parse_keys_list(ui.keys_var());
     if (values.keys.isEmpty())
@@ -56,17 +53,17 @@ FormValues collect_form(const AppUI& ui) {
         values.interval_mode = QStringLiteral("fixed");
 
     values.interval_fixed =
-        clamp_int(ui.fixed_var(), DEFAULT_FIXED_S, INTERVAL_LOWEST_S, INTERVAL_HIGHEST_S);
+        clamp_int(ui.fixed_var(), defaults.interval_fixed, INTERVAL_LOWEST_S, INTERVAL_HIGHEST_S);
     values.interval_min =
-        clamp_int(ui.rmin_var(), DEFAULT_MIN_S, INTERVAL_LOWEST_S, INTERVAL_HIGHEST_S);
+        clamp_int(ui.rmin_var(), defaults.interval_min, INTERVAL_LOWEST_S, INTERVAL_HIGHEST_S);
     // The lower bound of the maximum is the minimum just found; an unreadable maximum still
     // gives its plain default, which the engine then treats as a range of the minimum alone.
     values.interval_max =
-        clamp_int(ui.rmax_var(), DEFAULT_MAX_S, values.interval_min, INTERVAL_HIGHEST_S);
+        clamp_int(ui.rmax_var(), defaults.interval_max, values.interval_min, INTERVAL_HIGHEST_S);
     values.smart_base =
-        clamp_int(ui.smart_base_var(), DEFAULT_SMART_BASE_S, INTERVAL_LOWEST_S, INTERVAL_HIGHEST_S);
-    values.smart_jitter_pct =
-        clamp_int(ui.smart_jitter_var(), DEFAULT_JITTER_PCT, JITTER_LOWEST_PCT, JITTER_HIGHEST_PCT);
+        clamp_int(ui.smart_base_var(), defaults.smart_base, INTERVAL_LOWEST_S, INTERVAL_HIGHEST_S);
+    values.smart_jitter_pct = clamp_int(ui.smart_jitter_var(), defaults.smart_jitter_pct,
+                                        JITTER_LOWEST_PCT, JITTER_HIGHEST_PCT);
     return values;
 }
 
