@@ -158,6 +158,15 @@ TEST_F(KeyboardWatcherTest, TellsWhenANodeMayNotBeRead) {
     EXPECT_TRUE(watcher->was_denied());
 }
 
+TEST(OpenEvdevDevice, GivesTheReasonWhenAFileIsNoInputDevice) {
+    const OpenedDevice missing = open_evdev_device("/nonexistent/event0");
+    EXPECT_EQ(missing.error, ENOENT);
+    const OpenedDevice not_evdev = open_evdev_device("/dev/null");
+    EXPECT_NE(not_evdev.error, 0);
+    EXPECT_FALSE(not_evdev.device);
+    EXPECT_FALSE(not_evdev.fd);
+}
+
 TEST(KeyboardWatcher, AMissingFolderMeansNoKeyboards) {
     const KeyboardWatcher watcher("/nonexistent/pressiva-input", open_evdev_device, {});
     EXPECT_FALSE(watcher.reads_a_keyboard());
