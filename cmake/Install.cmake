@@ -8,6 +8,21 @@ endif()
 include(GNUInstallDirs)
 install(TARGETS pressiva RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# Linux: the udev rule that lets the logged-in user create the virtual keyboard of Wayland
+# sessions, and the modules-load file that loads uinput at boot. udev and systemd read these
+# folders under /usr (a package's prefix); under /usr/local they are not read, so a source
+# build copies the two files to /etc instead (see the README).
+if(NOT WIN32)
+  set(PRESSIVA_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
+      "Where cmake --install puts the udev rule (relative: under the prefix)")
+  set(PRESSIVA_MODULES_LOAD_DIR "lib/modules-load.d" CACHE STRING
+      "Where cmake --install puts the modules-load.d file (relative: under the prefix)")
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/udev/60-pressiva-uinput.rules
+          DESTINATION ${PRESSIVA_UDEV_RULES_DIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/modules-load/pressiva-uinput.conf
+          DESTINATION ${PRESSIVA_MODULES_LOAD_DIR})
+endif()
+
 if(NOT WIN32)
   return()
 endif()

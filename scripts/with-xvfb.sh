@@ -19,7 +19,9 @@ for n in $(seq 90 199); do
     continue # another server took the number meanwhile
   fi
   trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
-  DISPLAY=":$n" "$@"
+  # The command runs in an X11 session of its own, even when started from a Wayland desktop
+  # (where Pressiva would otherwise choose its Wayland keyboard).
+  env -u WAYLAND_DISPLAY XDG_SESSION_TYPE=x11 DISPLAY=":$n" "$@"
   exit $?
 done
 echo "with-xvfb: no free X display number between :90 and :199" >&2

@@ -198,6 +198,7 @@ private:
     void _show_status(const QString& status);
     void _show_stats(long long presses, long long runtime_sec);
     void _apply_status_look(bool running);
+    void _log_stop_key_notice_once();
 
     QString resource_base_;
     std::unique_ptr<Dialogs> dialogs_;
@@ -205,6 +206,7 @@ private:
     // run never posts to a window that is being destroyed.
     std::shared_ptr<CallbackGate> callback_gate_ = std::make_shared<CallbackGate>();
     QHash<QString, QTextCharFormat> log_formats_;
+    bool stop_key_notice_logged_ = false;
 };
 
 } // namespace pressiva::ui

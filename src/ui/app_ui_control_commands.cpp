@@ -1,6 +1,7 @@
 // The commands behind the Start, Stop, Test, Clear log and Licence buttons, and the auto-start
 // check that runs once after start-up.
 
+#include "keyboard/keyboard_notices.h"
 #include "ui/app_ui.h"
 #include "ui/theme.h"
 
@@ -97,11 +98,31 @@ void AppUI::on_start() {
         append_log(mode_summary(*engine));
 
         engine->start();
+        _log_stop_key_notice_once();
     } catch (const std::exception& error) {
         const QString message = message_of(error);
         dialogs_->show_error(this, QStringLiteral("Start failed"), message);
         append_log(QStringLiteral("Start failed: %1").arg(message), QStringLiteral("error"));
     }
+}
+
+// Some desktops keep the held state of keys from this program (a Wayland session without
+// access to the keyboards): the run then stops only by the Stop button, which the user should
+// hear of once rather than wait for a stop key that never works.
+void AppUI::_log_stop_key_notice_once() {
+    if (stop_key_notice_logged_) {
+        return;
+    }
+    const auto* notices = dynamic_cast<const keyboard::KeyboardNotices*>(&engine->keyboard());
+    if (notices == nullptr) {
+        return;
+    }
+    const std::string notice = notices->stop_key_notice();
+    if (notice.empty()) {
+        return;
+    }
+    append_log(QString::fromStdString(notice), QStringLiteral("warning"));
+    stop_key_notice_logged_ = true;
 }
 
 void AppUI::on_stop() {

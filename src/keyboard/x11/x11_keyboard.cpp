@@ -7,13 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-namespace pressiva::keyboard {
-
-std::unique_ptr<Keyboard> create_system_keyboard() {
-    return std::make_unique<x11::X11Keyboard>();
-}
-
-namespace x11 {
+namespace pressiva::keyboard::x11 {
 namespace {
 
 std::string no_display_reason(const std::string& display_name) {
@@ -90,5 +84,4 @@ bool X11Keyboard::is_pressed(const std::string& name) {
     return injector_->is_pressed(parse_key_combination(name));
 }
 
-} // namespace x11
-} // namespace pressiva::keyboard
+} // namespace pressiva::keyboard::x11

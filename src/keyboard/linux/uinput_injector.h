@@ -1,0 +1,64 @@
+#pragma once
+
+#include "keyboard/key_names.h"
+#include "keyboard/linux/held_keys.h"
+#include "keyboard/linux/key_event_sink.h"
+#include "keyboard/linux/keyboard_layout.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace pressiva::keyboard::linux_input {
+
+// Presses and releases keys through a virtual keyboard and reads their held state from the
+// real keyboards. Named keys are key positions; a character is pressed on the key, and with
+// the Shift and AltGr, that type it on `layout`. Safe to call from several threads.
+class UinputInjector {
+public:
+    using SinkFactory = std::function<std::unique_ptr<KeyEventSink>()>;
+
+    // `make_sink` creates the device at the first press (and again after it failed);
+    // `held_keys` answers is_pressed.
+    UinputInjector(std::shared_ptr<const KeyboardLayout> layout, SinkFactory make_sink,
+                   std::shared_ptr<const HeldKeys> held_keys);
+    // Releases whatever is still held through this injector, then the device goes.
+    ~UinputInjector();
+
+    UinputInjector(const UinputInjector&) = delete;
+    UinputInjector& operator=(const UinputInjector&) = delete;
+
+    // Key-down events of the strokes in order. When one fails, those already down are released
+    // and the error is thrown on.
+    void press(const std::vector<KeyStroke>& strokes);
+    // Key-up events of the strokes in reverse order, of those pressed through here.
+    void release(const std::vector<KeyStroke>& strokes);
+    // Whether every stroke's key is down on some keyboard; a character that no key of the
+    // layout types is never held.
+    bool is_pressed(const std::vector<KeyStroke>& strokes) const;
+
+private:
+    // A chord this injector pressed and has not released as often.
+    struct HeldChord {
+        int presses = 0;
+    };
+
+    KeyChord chord_for(const KeyStroke& stroke) const;
+    KeyEventSink& sink();
+    void press_stroke(const KeyStroke& stroke);
+    void release_stroke(const KeyStroke& stroke);
+    // The modifiers of `chord` and then its key, in the order they go down.
+    std::vector<EvdevCode> codes_down_in_order(const KeyChord& chord) const;
+
+    std::shared_ptr<const KeyboardLayout> layout_;
+    SinkFactory make_sink_;
+    std::shared_ptr<const HeldKeys> held_keys_;
+
+    std::mutex mutex_;
+    std::unique_ptr<KeyEventSink> sink_; // made at the first press
+    std::map<KeyChord, HeldChord> held_;
+};
+
+} // namespace pressiva::keyboard::linux_input

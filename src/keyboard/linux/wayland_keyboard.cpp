@@ -1,0 +1,58 @@
+#include "keyboard/linux/wayland_keyboard.h"
+
+#include "keyboard/key_names.h"
+#include "keyboard/linux/keyboard_watcher.h"
+#include "keyboard/linux/uinput_injector.h"
+
+namespace pressiva::keyboard::linux_input {
+
+WaylandKeyboard::WaylandKeyboard(std::unique_ptr<KeyboardWatcher> watcher,
+                                 std::unique_ptr<UinputInjector> injector)
+    : watcher_(std::move(watcher)), injector_(std::move(injector)) {}
+
+WaylandKeyboard::WaylandKeyboard(std::string unavailable_reason)
+    : unavailable_reason_(std::move(unavailable_reason)) {}
+
+WaylandKeyboard::~WaylandKeyboard() = default;
+
+bool WaylandKeyboard::is_available() const {
+    return injector_ != nullptr;
+}
+
+std::string WaylandKeyboard::unavailable_reason() const {
+    return unavailable_reason_;
+}
+
+UinputInjector& WaylandKeyboard::injector() const {
+    if (!injector_) {
+        throw KeyboardError(unavailable_reason_);
+    }
+    return *injector_;
+}
+
+void WaylandKeyboard::press(const std::string& name) {
+    injector().press(parse_key_combination(name));
+}
+
+void WaylandKeyboard::release(const std::string& name) {
+    injector().release(parse_key_combination(name));
+}
+
+bool WaylandKeyboard::is_pressed(const std::string& name) {
+    return injector().is_pressed(parse_key_combination(name));
+}
+
+std::string WaylandKeyboard::stop_key_notice() const {
+    if (!injector_ || (watcher_ && watcher_->reads_a_keyboard())) {
+        return {};
+    }
+    const std::string why = watcher_ && watcher_->was_denied()
+                                ? "this user may not read the keyboards in /dev/input"
+                                : "no keyboard could be read in /dev/input";
+    return "The stop key cannot be seen on this Wayland desktop: " + why +
+           ". Stop the run with the Stop button; to use the stop key, join the 'input' group "
+           "(sudo usermod -aG input $USER, then log in again; the README's Wayland section "
+           "says what that allows).";
+}
+
+} // namespace pressiva::keyboard::linux_input
