@@ -75,9 +75,11 @@ std::optional<unsigned> modifier_mask_of(Display* display, std::initializer_list
 }
 
 std::string no_display_message(const std::string& display_name) {
-    return "No X display '" + display_name +
-           "': a system-wide hotkey needs a running X11 session. Use 'pressiva --toggle' from "
-           "the desktop's own shortcut settings instead.";
+    if (display_name.empty()) {
+        return "No X display: DISPLAY is not set. A system-wide hotkey needs an X11 session.";
+    }
+    return "No X display: cannot open display '" + display_name +
+           "'. A system-wide hotkey needs a running X11 session.";
 }
 
 // A hotkey on an X server: passive grabs of its key on the root window, so the server sends
