@@ -1,7 +1,10 @@
 // Arbitrary text (and bounds) for the form parsing rules: they must never crash, clamp_int must
 // give a number within the bounds or the default, and parse_keys_list only trimmed,
-// lower-case, non-empty names without commas.
+// lower-case, non-empty names without commas; the start/stop hotkey rule only a trimmed,
+// lower-case name other than the stop key, or a refusal.
+#include "ui/form_error.h"
 #include "ui/form_rules.h"
+#include "ui/run_option_rules.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             key.toLower() != key) {
             fail("parse_keys_list gave a malformed name", text);
         }
+    }
+
+    const QString stop_key = QStringLiteral("f12");
+    try {
+        const QString hotkey = pressiva::ui::parse_toggle_key(text, stop_key);
+        if (pressiva::ui::trim_text(hotkey) != hotkey || hotkey.toLower() != hotkey ||
+            hotkey == stop_key) {
+            fail("parse_toggle_key gave a malformed hotkey", text);
+        }
+    } catch (const pressiva::ui::FormError&) {
+        // A refusal with a message is a valid answer.
     }
     return 0;
 }

@@ -69,6 +69,18 @@ Json Profile::to_dict() const {
     dict["smart_base"] = smart_base;
     dict["smart_jitter_pct"] = smart_jitter_pct;
     dict["auto_start"] = auto_start;
+    if (hold_ms != DEFAULT_HOLD_MS) {
+        dict["hold_ms"] = hold_ms;
+    }
+    if (max_presses != 0) {
+        dict["max_presses"] = max_presses;
+    }
+    if (max_minutes != 0) {
+        dict["max_minutes"] = max_minutes;
+    }
+    if (!toggle_key.isEmpty()) {
+        dict["toggle_key"] = conv::to_utf8(toggle_key);
+    }
     return dict;
 }
 
@@ -102,6 +114,13 @@ Profile Profile::from_dict(const Json& data) {
     set_number("smart_jitter_pct", profile.smart_jitter_pct);
     if (const auto it = data.find("auto_start"); it != data.end()) {
         profile.auto_start = conv::is_truthy(*it);
+    }
+    set_number("hold_ms", profile.hold_ms);
+    set_number("max_presses", profile.max_presses);
+    set_number("max_minutes", profile.max_minutes);
+    // Lower-cased like the stop key: both are key names, which are lower case.
+    if (const auto it = data.find("toggle_key"); it != data.end()) {
+        profile.toggle_key = conv::to_text(*it).toLower();
     }
     return profile;
 }

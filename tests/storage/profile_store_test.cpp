@@ -84,6 +84,28 @@ TEST_F(StoreTest, WritesEmojiAndControlCharactersAsEscapes) {
     EXPECT_EQ(read_bytes(config_path()), golden("emoji_controls.json"));
 }
 
+TEST_F(StoreTest, WritesRunOptionsAfterTheOtherMembersAndReadsThemBack) {
+    Profile fast = profile_named(u"Fast"_s);
+    fast.keys = {u"space"_s};
+    fast.hold_ms = 120;
+    fast.max_presses = 500;
+    fast.max_minutes = 45;
+    fast.toggle_key = u"ctrl+f6"_s;
+    Profile timed = profile_named(u"Timed"_s);
+    timed.keys = {u"e"_s};
+    timed.max_minutes = 1;
+    {
+        ProfileStore store;
+        store.upsert_profile(fast);
+        store.upsert_profile(timed);
+        EXPECT_EQ(read_bytes(config_path()), golden("run_options.json"));
+    }
+    ProfileStore reopened;
+    EXPECT_EQ(reopened.get_profile(u"Fast"_s), fast);
+    EXPECT_EQ(reopened.get_profile(u"Timed"_s), timed);
+    EXPECT_EQ(read_bytes(config_path()), golden("run_options.json"));
+}
+
 TEST_F(StoreTest, UpsertOfANewNameAppendsItAndKeepsTheActiveOne) {
     auto store = store_over(R"({"active": "Work", "profiles": {"Work": {}, "Default": {}}})");
     store->upsert_profile(profile_named("Zed"));

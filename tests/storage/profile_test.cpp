@@ -14,7 +14,9 @@ void PrintTo(const Profile& p, std::ostream* os) {
         << "] stop_key=" << p.stop_key.toStdString()
         << " interval_mode=" << p.interval_mode.toStdString() << " " << p.interval_fixed << "/"
         << p.interval_min << "/" << p.interval_max << "/" << p.smart_base << "/"
-        << p.smart_jitter_pct << " auto_start=" << p.auto_start << "}";
+        << p.smart_jitter_pct << " auto_start=" << p.auto_start << " hold_ms=" << p.hold_ms
+        << " max_presses=" << p.max_presses << " max_minutes=" << p.max_minutes
+        << " toggle_key=" << p.toggle_key.toStdString() << "}";
 }
 
 namespace {
@@ -158,8 +160,27 @@ INSTANTIATE_TEST_SUITE_P(Table, FromDictConverts,
                                            FromDictCase{R"({"auto_start": ""})", [](Profile&) {}},
                                            FromDictCase{R"({"auto_start": []})", [](Profile&) {}},
                                            FromDictCase{R"({"auto_start": {}})", [](Profile&) {}},
-                                           FromDictCase{R"({"auto_start": null})",
-                                                        [](Profile&) {}}));
+                                           FromDictCase{R"({"auto_start": null})", [](Profile&) {}},
+                                           // Run options: numbers and a key name, as above.
+                                           FromDictCase{R"({"hold_ms": 250})",
+                                                        [](Profile& p) { p.hold_ms = 250; }},
+                                           FromDictCase{R"({"hold_ms": " 45 "})",
+                                                        [](Profile& p) { p.hold_ms = 45; }},
+                                           FromDictCase{R"({"hold_ms": 30})", [](Profile&) {}},
+                                           FromDictCase{R"({"max_presses": 99.9})",
+                                                        [](Profile& p) { p.max_presses = 99; }},
+                                           FromDictCase{R"({"max_presses": -1})",
+                                                        [](Profile& p) { p.max_presses = -1; }},
+                                           FromDictCase{R"({"max_minutes": true})",
+                                                        [](Profile& p) { p.max_minutes = 1; }},
+                                           FromDictCase{
+                                               R"({"toggle_key": "Ctrl+F6"})",
+                                               [](Profile& p) { p.toggle_key = "ctrl+f6"; }},
+                                           FromDictCase{R"({"toggle_key": " F6 "})",
+                                                        [](Profile& p) { p.toggle_key = " f6 "; }},
+                                           FromDictCase{R"({"toggle_key": 7})",
+                                                        [](Profile& p) { p.toggle_key = "7"; }},
+                                           FromDictCase{R"({"toggle_key": ""})", [](Profile&) {}}));
 
 struct FromDictFailure {
     const char* input;
@@ -214,6 +235,12 @@ INSTANTIATE_TEST_SUITE_P(
         FromDictFailure{R"({"interval_fixed": "-9223372036854775809"})",
                         "interval_fixed: the text '-9223372036854775809' holds a number too "
                         "large for a whole number"},
+        FromDictFailure{R"({"hold_ms": "long"})",
+                        "hold_ms: expected a whole number, got the text 'long'"},
+        FromDictFailure{R"({"max_presses": null})",
+                        "max_presses: expected a whole number, got null"},
+        FromDictFailure{R"({"max_minutes": [30]})",
+                        "max_minutes: expected a whole number, got an array"},
         FromDictFailure{R"({"keys": 5})", "keys: expected a list of key names, got the number 5"},
         FromDictFailure{R"({"keys": -0.5})",
                         "keys: expected a list of key names, got the number -0.5"},
@@ -265,6 +292,47 @@ TEST(ToDict, WritesMembersInFieldOrderAndEmptyKeysAsE) {
     EXPECT_EQ(dict["auto_start"], true);
 }
 
+struct RunOptionCase {
+    std::function<void(Profile&)> change;
+    const char* written_after_auto_start; // compact JSON of the members after "auto_start"
+};
+
+void PrintTo(const RunOptionCase& c, std::ostream* os) {
+    *os << "writes «" << c.written_after_auto_start << "»";
+}
+
+class ToDictRunOptions : public ::testing::TestWithParam<RunOptionCase> {};
+
+// Run options appear only when they differ from their defaults, always after the members
+// that a profile without them has, so older files and profiles that do not use them keep
+// their bytes.
+TEST_P(ToDictRunOptions, AreWrittenOnlyWhenNotAtTheirDefaults) {
+    Profile p;
+    p.name = "Work";
+    GetParam().change(p);
+    const std::string without_options =
+        R"({"name":"Work","keys":["e"],"stop_key":"f12","interval_mode":"fixed",)"
+        R"("interval_fixed":13,"interval_min":10,"interval_max":18,"smart_base":13,)"
+        R"("smart_jitter_pct":12,"auto_start":false)";
+    EXPECT_EQ(p.to_dict().dump(), without_options + GetParam().written_after_auto_start + "}");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToDictRunOptions,
+    ::testing::Values(
+        RunOptionCase{[](Profile&) {}, ""}, RunOptionCase{[](Profile& p) { p.hold_ms = 30; }, ""},
+        RunOptionCase{[](Profile& p) { p.hold_ms = 10; }, R"(,"hold_ms":10)"},
+        RunOptionCase{[](Profile& p) { p.max_presses = 100; }, R"(,"max_presses":100)"},
+        RunOptionCase{[](Profile& p) { p.max_minutes = 5; }, R"(,"max_minutes":5)"},
+        RunOptionCase{[](Profile& p) { p.toggle_key = "f6"; }, R"(,"toggle_key":"f6")"},
+        RunOptionCase{[](Profile& p) {
+                          p.toggle_key = "ctrl+f6";
+                          p.max_minutes = 30;
+                          p.max_presses = -1;
+                          p.hold_ms = 0;
+                      },
+                      R"(,"hold_ms":0,"max_presses":-1,"max_minutes":30,"toggle_key":"ctrl+f6")"}));
+
 TEST(ToDict, FromDictGivesTheRecordBack) {
     Profile plain;
     plain.keys = {"e"};
@@ -279,6 +347,10 @@ TEST(ToDict, FromDictGivesTheRecordBack) {
     unusual.smart_base = -1;
     unusual.smart_jitter_pct = 80;
     unusual.auto_start = true;
+    unusual.hold_ms = 60000;
+    unusual.max_presses = 999999;
+    unusual.max_minutes = std::numeric_limits<qint64>::min();
+    unusual.toggle_key = u"ctrl+é"_s;
     Profile unnamed;
     unnamed.name = "";
     unnamed.keys = {"a", "a"};

@@ -1,0 +1,59 @@
+#include "keyboard/hotkey_combination.h"
+
+#include "keyboard/keyboard.h"
+
+#include <optional>
+
+namespace pressiva::keyboard {
+namespace {
+
+// The modifier flag a stroke sets, when it is a modifier of either side.
+bool* modifier_flag(HotkeyCombination& combination, const KeyStroke& stroke) {
+    if (stroke.kind != KeyStroke::Kind::Named) {
+        return nullptr;
+    }
+    switch (stroke.named) {
+    case NamedKey::Shift:
+    case NamedKey::LeftShift:
+    case NamedKey::RightShift:
+        return &combination.shift;
+    case NamedKey::Ctrl:
+    case NamedKey::LeftCtrl:
+    case NamedKey::RightCtrl:
+        return &combination.ctrl;
+    case NamedKey::Alt:
+    case NamedKey::LeftAlt:
+    case NamedKey::RightAlt:
+        return &combination.alt;
+    case NamedKey::Windows:
+    case NamedKey::LeftWindows:
+    case NamedKey::RightWindows:
+        return &combination.windows;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+HotkeyCombination to_hotkey_combination(const std::vector<KeyStroke>& strokes) {
+    HotkeyCombination combination;
+    std::optional<KeyStroke> key;
+    for (const KeyStroke& stroke : strokes) {
+        if (bool* flag = modifier_flag(combination, stroke)) {
+            *flag = true;
+        } else if (key) {
+            throw KeyboardError("a hotkey holds at most one key besides Shift, Ctrl, Alt and "
+                                "Windows");
+        } else {
+            key = stroke;
+        }
+    }
+    if (!key) {
+        throw KeyboardError("a hotkey needs a key besides Shift, Ctrl, Alt and Windows");
+    }
+    combination.key = *key;
+    return combination;
+}
+
+} // namespace pressiva::keyboard

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "keyboard/key_names.h"
+
+#include <vector>
+
+namespace pressiva::keyboard {
+
+// What a system-wide hotkey can be: one key, with any of the four modifiers held. Both the X
+// server's key grabs and Windows' RegisterHotKey take exactly this, and neither tells the left
+// modifier from the right one, so "left ctrl+f6" and "ctrl+f6" are the same hotkey.
+struct HotkeyCombination {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    bool windows = false;
+    KeyStroke key;
+
+    friend bool operator==(const HotkeyCombination&, const HotkeyCombination&) = default;
+};
+
+// Reads a parsed combination ("ctrl+shift+f6" from parse_key_combination) as a hotkey. Throws
+// KeyboardError when it has no key besides the modifiers ("ctrl+shift") or more than one
+// ("a+b"), with a message that says which.
+HotkeyCombination to_hotkey_combination(const std::vector<KeyStroke>& strokes);
+
+} // namespace pressiva::keyboard

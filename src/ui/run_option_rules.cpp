@@ -1,0 +1,61 @@
+#include "ui/run_option_rules.h"
+
+#include "keyboard/hotkey_combination.h"
+#include "keyboard/key_names.h"
+#include "keyboard/keyboard.h"
+#include "ui/form_error.h"
+#include "ui/form_rules.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pressiva::ui {
+namespace {
+
+const QString HOTKEY_EXAMPLE = QStringLiteral("Example: f6 or ctrl+shift+s");
+
+std::optional<std::vector<keyboard::KeyStroke>> try_parse(const QString& name) {
+    try {
+        return keyboard::parse_key_combination(name.toStdString());
+    } catch (const keyboard::KeyboardError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+long long parse_hold_ms(const QString& text) {
+    return clamp_int(text, HOLD_MS_DEFAULT, HOLD_MS_MIN, HOLD_MS_MAX);
+}
+
+long long parse_max_presses(const QString& text) {
+    return clamp_int(text, 0, 0, MAX_PRESSES_LIMIT);
+}
+
+long long parse_max_minutes(const QString& text) {
+    return clamp_int(text, 0, 0, MAX_MINUTES_LIMIT);
+}
+
+QString parse_toggle_key(const QString& text, const QString& stop_key) {
+    const QString hotkey = trim_text(text).toLower();
+    if (hotkey.isEmpty()) {
+        return hotkey;
+    }
+    std::vector<keyboard::KeyStroke> strokes;
+    try {
+        strokes = keyboard::parse_key_combination(hotkey.toStdString());
+        keyboard::to_hotkey_combination(strokes);
+    } catch (const keyboard::KeyboardError& error) {
+        throw FormError(QStringLiteral("Start/stop hotkey '%1' cannot be used: %2. %3")
+                            .arg(hotkey, QString::fromStdString(error.what()), HOTKEY_EXAMPLE));
+    }
+    // Spellings of the same keys count as the same: "ctrl + f12" is the stop key "ctrl+f12".
+    if (hotkey == stop_key || try_parse(stop_key) == strokes) {
+        throw FormError(QStringLiteral("Start/stop hotkey '%1' is the stop key; choose another. %2")
+                            .arg(hotkey, HOTKEY_EXAMPLE));
+    }
+    return hotkey;
+}
+
+} // namespace pressiva::ui

@@ -1,0 +1,112 @@
+#include "ui/form_error.h"
+#include "ui/run_option_rules.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace pressiva::ui {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+struct NumberCase {
+    long long (*rule)(const QString&);
+    const char* rule_name;
+    QString text;
+    long long expected;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << c.rule_name << "(«" << c.text.toStdString() << "»)";
+}
+
+class RunOptionNumbers : public ::testing::TestWithParam<NumberCase> {};
+
+// Unreadable text gives the default, numbers out of range their nearest bound.
+TEST_P(RunOptionNumbers, FallBackToTheDefaultAndClampToTheBounds) {
+    EXPECT_EQ(GetParam().rule(GetParam().text), GetParam().expected);
+}
+
+#define RULE(f) &f, #f
+
+INSTANTIATE_TEST_SUITE_P(Table, RunOptionNumbers,
+                         ::testing::Values(NumberCase{RULE(parse_hold_ms), u"250"_s, 250},
+                                           NumberCase{RULE(parse_hold_ms), u" 45.9 "_s, 45},
+                                           NumberCase{RULE(parse_hold_ms), u""_s, 30},
+                                           NumberCase{RULE(parse_hold_ms), u"abc"_s, 30},
+                                           NumberCase{RULE(parse_hold_ms), u"0"_s, 10},
+                                           NumberCase{RULE(parse_hold_ms), u"9"_s, 10},
+                                           NumberCase{RULE(parse_hold_ms), u"60001"_s, 60000},
+                                           NumberCase{RULE(parse_hold_ms), u"1e400"_s, 30},
+                                           NumberCase{RULE(parse_max_presses), u""_s, 0},
+                                           NumberCase{RULE(parse_max_presses), u"x"_s, 0},
+                                           NumberCase{RULE(parse_max_presses), u"-5"_s, 0},
+                                           NumberCase{RULE(parse_max_presses), u"1_000"_s, 1000},
+                                           NumberCase{RULE(parse_max_presses), u"1000000"_s,
+                                                      999999},
+                                           NumberCase{RULE(parse_max_minutes), u""_s, 0},
+                                           NumberCase{RULE(parse_max_minutes), u"nan"_s, 0},
+                                           NumberCase{RULE(parse_max_minutes), u"90"_s, 90},
+                                           NumberCase{RULE(parse_max_minutes), u"-0.5"_s, 0},
+                                           NumberCase{RULE(parse_max_minutes), u"1e6"_s, 100000}));
+
+#undef RULE
+
+struct HotkeyCase {
+    QString text;
+    QString stop_key;
+    std::optional<QString> expected; // nothing: refused
+    const char* message = "";        // the refusal's message
+};
+
+void PrintTo(const HotkeyCase& c, std::ostream* os) {
+    *os << "«" << c.text.toStdString() << "» with stop key «" << c.stop_key.toStdString() << "»";
+}
+
+class ToggleKey : public ::testing::TestWithParam<HotkeyCase> {};
+
+TEST_P(ToggleKey, IsTrimmedLowerCasedOrRefused) {
+    const HotkeyCase& c = GetParam();
+    if (c.expected) {
+        EXPECT_EQ(parse_toggle_key(c.text, c.stop_key), *c.expected);
+        return;
+    }
+    try {
+        parse_toggle_key(c.text, c.stop_key);
+        FAIL() << "accepted";
+    } catch (const FormError& error) {
+        EXPECT_STREQ(error.what(), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToggleKey,
+    ::testing::Values(
+        HotkeyCase{u""_s, u"f12"_s, u""_s}, HotkeyCase{u" \t\u3000"_s, u"f12"_s, u""_s},
+        HotkeyCase{u" F6 "_s, u"f12"_s, u"f6"_s},
+        HotkeyCase{u"Ctrl+Shift+S"_s, u"f12"_s, u"ctrl+shift+s"_s},
+        HotkeyCase{u"left alt + page up"_s, u"f12"_s, u"left alt + page up"_s},
+        HotkeyCase{u"ctrl+f12"_s, u"f12"_s, u"ctrl+f12"_s},
+        HotkeyCase{u"f12"_s, u"ctrl+f12"_s, u"f12"_s},
+        HotkeyCase{u"F12"_s, u"f12"_s, std::nullopt,
+                   "Start/stop hotkey 'f12' is the stop key; choose another. Example: f6 or "
+                   "ctrl+shift+s"},
+        HotkeyCase{u"ctrl + f12"_s, u"ctrl+f12"_s, std::nullopt,
+                   "Start/stop hotkey 'ctrl + f12' is the stop key; choose another. Example: "
+                   "f6 or ctrl+shift+s"},
+        HotkeyCase{u"escape"_s, u"esc"_s, std::nullopt,
+                   "Start/stop hotkey 'escape' is the stop key; choose another. Example: f6 or "
+                   "ctrl+shift+s"},
+        HotkeyCase{u"f99"_s, u"f12"_s, std::nullopt,
+                   "Start/stop hotkey 'f99' cannot be used: Unknown key name 'f99'. Example: f6 "
+                   "or ctrl+shift+s"},
+        HotkeyCase{u"ctrl+shift"_s, u"f12"_s, std::nullopt,
+                   "Start/stop hotkey 'ctrl+shift' cannot be used: a hotkey needs a key besides "
+                   "Shift, Ctrl, Alt and Windows. Example: f6 or ctrl+shift+s"},
+        HotkeyCase{u"a+b"_s, u"f12"_s, std::nullopt,
+                   "Start/stop hotkey 'a+b' cannot be used: a hotkey holds at most one key "
+                   "besides Shift, Ctrl, Alt and Windows. Example: f6 or ctrl+shift+s"}));
+
+} // namespace
+} // namespace pressiva::ui
