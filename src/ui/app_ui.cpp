@@ -3,9 +3,11 @@
 
 #include "ui/app_ui.h"
 
+#include "ui/own_key_presses.h"
 #include "ui/qt_dialogs.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QImage>
@@ -68,10 +70,15 @@ AppUI::AppUI(AppUIDeps deps)
     _build_ui();
     _grow_to_fit_content();
 
+    // Every press of the engine and of Test goes through the tracker, so that the window can
+    // tell its own key events from the user's.
+    auto own_presses = std::make_shared<OwnPressTracker>();
+    qApp->installEventFilter(new OwnKeyEventFilter(own_presses, this));
     const EngineCallbacks callbacks = engine_callbacks();
-    engine = std::make_unique<PressivaEngine>(keyboard_or_system(std::move(deps.keyboard)),
-                                              callbacks.log, callbacks.status, callbacks.stats,
-                                              deps.engine_timing);
+    engine = std::make_unique<PressivaEngine>(
+        std::make_shared<TrackedKeyboard>(keyboard_or_system(std::move(deps.keyboard)),
+                                          std::move(own_presses)),
+        callbacks.log, callbacks.status, callbacks.stats, deps.engine_timing);
 
     load_profile(store->get_active_name());
     append_log(QStringLiteral("Pressiva — ") + APP_COPYRIGHT);

@@ -78,6 +78,9 @@ QPushButton* button(QWidget* parent, const QString& text, Variant variant, const
     auto* widget = new QPushButton(text, parent);
     set_variant(widget, variant);
     widget->setFont(font);
+    // A click leaves the keyboard focus where it was, so a key that the program injects never
+    // lands on the button that was just clicked (Tab still reaches it).
+    widget->setFocusPolicy(Qt::TabFocus);
     return widget;
 }
 
@@ -344,6 +347,7 @@ void AppUI::_build_settings_form(QWidget* form) {
     autostart_chk = new QCheckBox(QStringLiteral("Auto start this profile on launch"), form);
     set_variant(autostart_chk, Variant::CardCheck);
     autostart_chk->setFont(ui_font(10));
+    autostart_chk->setFocusPolicy(Qt::TabFocus); // as the buttons: a click keeps the focus
     place(grid, autostart_chk, {6, 0}, Sticky::West, {.top = 16});
 
     place(grid,
