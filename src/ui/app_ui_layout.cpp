@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -36,9 +37,15 @@ constexpr int CARD_GAP_X_PX = 20;
 constexpr int CARD_GAP_Y_PX = 30;
 constexpr int CARD_INNER_PAD_PX = 20;
 constexpr int BUTTON_GAP_PX = 10;
+const QString TEXT_VIEW_BG = QStringLiteral("#101012");
 constexpr int LOG_TITLE_GAP_PX = 15;
 // The log view never gets shorter than this many lines when the window is laid out.
 constexpr int LOG_MIN_LINES = 6;
+// The log keeps this many of its most recent lines (more than a day at one press a second) and
+// drops the oldest beyond them, so that a run left going for days keeps its memory bounded.
+// One block more: the line break that ends the last line opens an empty block.
+constexpr int LOG_MAX_LINES = 100000;
+constexpr int LOG_MAX_BLOCKS = LOG_MAX_LINES + 1;
 
 const QStringList INTERVAL_MODES = {QStringLiteral("fixed"), QStringLiteral("random"),
                                     QStringLiteral("smart")};
@@ -442,8 +449,27 @@ void AppUI::_build_log_card(QFrame* log_card) {
     set_variant(log_text, Variant::TextView);
     log_text->setFont(mono_font(10));
     log_text->setFrameShape(QFrame::NoFrame);
+    // The view paints its own background: a background from the style sheet would switch its
+    // fill off and make every new line repaint the cards behind it. Polished first, so that
+    // the style cannot undo the fill afterwards.
+    log_text->ensurePolished();
+    QPalette view_palette = log_text->palette();
+    view_palette.setColor(QPalette::Base, QColor(TEXT_VIEW_BG));
+    view_palette.setColor(QPalette::Text, QColor(text));
+    log_text->setPalette(view_palette);
+    log_text->viewport()->setPalette(view_palette);
+    log_text->viewport()->setAutoFillBackground(true);
+    // Each new line resets the scroll bar's page step, which repaints it: filled first, it
+    // hides the cards behind it from that repaint as well.
+    log_text->verticalScrollBar()->setAutoFillBackground(true);
+    // Word boundaries first; a word longer than the whole line is broken, so that no
+    // horizontal scroll bar ever takes one of the few visible lines.
     log_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    log_text->setWordWrapMode(QTextOption::WordWrap);
+    log_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    log_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Engine lines are a record: no undo step may take one back, and none is kept in memory.
+    log_text->setUndoRedoEnabled(false);
+    log_text->setMaximumBlockCount(LOG_MAX_BLOCKS);
     log_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     log_text->setMinimumHeight(QFontMetrics(log_text->font()).lineSpacing() * LOG_MIN_LINES +
                                2 * static_cast<int>(log_text->document()->documentMargin()));
