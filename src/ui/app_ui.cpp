@@ -109,15 +109,16 @@ void AppUI::_load_window_icon() {
 
 void AppUI::_grow_to_fit_content() {
     // With the fonts and paddings of the design the cards need more than the initial height on
-    // common systems, which would squeeze the form and leave no room for the log. Grow taller
-    // to fit, as far as the screen allows; the width stays.
+    // common systems, which would leave the log only a few lines. Grow taller to fit, as far
+    // as the screen allows (beyond that the main area scrolls); the width stays.
+    // On a screen shorter than the window, the window is capped to the screen instead, so
+    // that nothing is cut off at the bottom.
     ensurePolished(); // size hints of unpolished widgets would be computed twice
-    const int needed = minimumSizeHint().height();
-    int available = needed;
+    const int wanted = std::max(height(), _content_height());
+    int available = wanted;
     if (const QScreen* shown_on = screen())
         available = shown_on->availableGeometry().height() - WINDOW_FRAME_ALLOWANCE_PX;
-    if (needed > height())
-        resize(width(), std::max(height(), std::min(needed, available)));
+    resize(width(), std::min(wanted, available));
 }
 
 QString AppUI::resource_path(const QString& relative) const {

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -219,9 +220,19 @@ void AppUI::_load_logo() {
 }
 
 void AppUI::_build_main_area(QWidget* parent) {
-    auto* main_area = new QFrame(parent);
+    // On a short screen the main area scrolls instead of squeezing its fields: every widget
+    // keeps at least its natural height, the log card giving up height first (down to its
+    // few lines).
+    auto* scroller = new QScrollArea(parent);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields, not to the area
+    parent->layout()->addWidget(scroller);
+
+    auto* main_area = new QFrame;
     set_variant(main_area, Variant::MainArea);
-    parent->layout()->addWidget(main_area);
+    scroller->setWidget(main_area); // before its children exist, so Tab visits them in order
+    main_area_ = main_area;
 
     auto* grid = new QGridLayout(main_area);
     grid->setContentsMargins(MAIN_AREA_PAD_PX, MAIN_AREA_PAD_PX, MAIN_AREA_PAD_PX,
@@ -474,6 +485,10 @@ void AppUI::_build_log_card(QFrame* log_card) {
     log_text->setMinimumHeight(QFontMetrics(log_text->font()).lineSpacing() * LOG_MIN_LINES +
                                2 * static_cast<int>(log_text->document()->documentMargin()));
     frame_layout->addWidget(log_text);
+}
+
+int AppUI::_content_height() const {
+    return HEADER_HEIGHT_PX + main_area_->minimumSizeHint().height();
 }
 
 void AppUI::_refresh_mode_fields() {
