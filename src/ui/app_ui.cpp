@@ -80,9 +80,11 @@ AppUI::AppUI(AppUIDeps deps)
                                           std::move(own_presses)),
         callbacks.log, callbacks.status, callbacks.stats, deps.engine_timing);
 
-    load_profile(store->get_active_name());
+    // The notice and the licence hint are posted first, so that they stay the first two lines
+    // of the log even when loading the active profile reports an error.
     append_log(QStringLiteral("Pressiva — ") + APP_COPYRIGHT);
     append_log(APP_LICENSE_HINT);
+    load_profile(store->get_active_name());
     QTimer::singleShot(AUTOSTART_DELAY_MS, this, [this] { _maybe_autostart(); });
 }
 

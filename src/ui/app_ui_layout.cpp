@@ -39,6 +39,8 @@ constexpr int CARD_GAP_Y_PX = 30;
 constexpr int CARD_INNER_PAD_PX = 20;
 constexpr int BUTTON_GAP_PX = 10;
 const QString TEXT_VIEW_BG = QStringLiteral("#101012");
+// Darkened by Fusion to about #6c6e76 for the box outline.
+const QString CHECK_BOX_OUTLINE_BASE = QStringLiteral("#8a8d96");
 constexpr int LOG_TITLE_GAP_PX = 15;
 // The log view never gets shorter than this many lines when the window is laid out.
 constexpr int LOG_MIN_LINES = 6;
@@ -366,6 +368,11 @@ void AppUI::_build_settings_form(QWidget* form) {
     set_variant(autostart_chk, Variant::CardCheck);
     autostart_chk->setFont(ui_font(10));
     autostart_chk->setFocusPolicy(Qt::TabFocus); // as the buttons: a click keeps the focus
+    // Fusion fills the box with the base colour (the card's) and outlines it with the window
+    // colour darkened, which on the card's own colour would not show.
+    QPalette check_palette = autostart_chk->palette();
+    check_palette.setColor(QPalette::Window, QColor(CHECK_BOX_OUTLINE_BASE));
+    autostart_chk->setPalette(check_palette);
     place(grid, autostart_chk, {6, 0}, Sticky::West, {.top = 16});
 
     place(grid,

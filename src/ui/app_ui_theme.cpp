@@ -103,8 +103,11 @@ void AppUI::_setup_styles() {
               QStringLiteral("color: %1; background: %2;").arg(muted, card))
         .rule(selector("QLabel", Variant::Hint),
               QStringLiteral("color: %1; background: %2;").arg(HINT_FG, card))
-        .rule(selector("QCheckBox", Variant::CardCheck),
-              QStringLiteral("color: %1; background: %2;").arg(text, card))
+        // The check box shows the card through (no background of its own): its palette holds
+        // the colours of its box, which a background here would replace (see the layout).
+        .rule(selector("QCheckBox", Variant::CardCheck), QStringLiteral("color: %1;").arg(text))
+        .rule(selector("QCheckBox", Variant::CardCheck) + QStringLiteral(":disabled"),
+              QStringLiteral("color: %1;").arg(QUIET_DISABLED_FG))
         // The log view takes no rule: its colours are in its palette (see _build_log_card).
         .rule(selector("QFrame", Variant::LogFrame),
               QStringLiteral("background: %1; border: 1px solid %1;").arg(border));
