@@ -3,6 +3,7 @@
 
 #include "ui/app_ui.h"
 
+#include "ui/after_first_frame.h"
 #include "ui/own_key_presses.h"
 #include "ui/qt_dialogs.h"
 #include "ui/theme.h"
@@ -63,7 +64,9 @@ AppUI::AppUI(AppUIDeps deps)
     window_palette.setColor(QPalette::Window, QColor(bg));
     setPalette(window_palette);
 
-    _load_window_icon();
+    // Decoding the icon's images and handing them to the window system costs several
+    // milliseconds that the first frame does not need.
+    run_after_first_frame(this, [this] { _load_window_icon(); });
 
     store = std::make_unique<storage::ProfileStore>();
     _setup_styles();

@@ -131,6 +131,8 @@ TEST(WindowLayout, ModeListShowsItsThreeModes) {
 
 TEST(WindowDataFiles, ComeFromTheProgramItselfByDefault) {
     WindowHarness harness;
+    // The icon is set once the window has painted its first frame.
+    ASSERT_TRUE(wait_until([&] { return harness.window().testAttribute(Qt::WA_SetWindowIcon); }));
     const QList<QSize> icon_sizes = harness.window().windowIcon().availableSizes();
     EXPECT_TRUE(icon_sizes.contains(QSize(16, 16)));
     EXPECT_TRUE(icon_sizes.contains(QSize(256, 256)));
