@@ -1,11 +1,13 @@
 // Pressiva: presses keyboard keys automatically. Takes no command-line arguments.
 
 #include "ui/app_ui.h"
+#include "ui/display_check.h"
 
 #include <QApplication>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 
 #ifdef Q_OS_WIN
 #define NOMINMAX
@@ -33,6 +35,10 @@ void declare_dpi_awareness() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (const std::string reason = pressiva::ui::missing_display_reason(); !reason.empty()) {
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pressiva"));
 #ifdef Q_OS_WIN

@@ -1,9 +1,11 @@
 // The cost of one log line as the log grows, and the memory a long log takes.
 //
-// A run posts one line per press, and the log is never trimmed: a day at one press a second is
-// 86 400 lines. This shows the window (under Xvfb or offscreen), fills its log with press lines
-// and times append_log plus the event processing that puts the line on screen, after 1 000 and
-// after 100 000 lines. Bar: flat (the later cost about the same as the earlier one).
+// A run posts one line per press: a day at one press a second is 86 400 lines, and the log
+// keeps its most recent 100 000. This shows the window (under Xvfb or offscreen), fills its log
+// with press lines and times, after 1 000 and after 100 000 lines, the append alone (the posted
+// task that inserts the line) and the append with the repaint that puts the line on screen.
+// Bars: flat (the later cost about the same as the earlier one), and the resident memory after
+// 200 000 lines no more than after 100 000 plus noise.
 
 #include "keyboard/fake/fake_keyboard.h"
 #include "resident_memory.h"
@@ -24,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int EARLY_LINES = 1000;
 constexpr int LATE_LINES = 100000;
+constexpr int LONGEST_LINES = 200000;
 constexpr int TIMED_APPENDS = 300;
 constexpr int FILL_BATCH = 1000;
 
@@ -46,8 +49,26 @@ struct Timing {
     double p90_us;
 };
 
+Timing summarize(std::vector<double> costs) {
+    std::sort(costs.begin(), costs.end());
+    return {costs[costs.size() / 2], costs[costs.size() * 9 / 10]};
+}
+
+// One line at a time, each inserted by its posted task but not yet painted.
+Timing time_appends_alone(pressiva::ui::AppUI& window, int& lines) {
+    std::vector<double> costs;
+    for (int i = 0; i < TIMED_APPENDS; ++i, ++lines) {
+        const Clock::time_point start = Clock::now();
+        window.append_log(press_line(lines));
+        QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
+        costs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        QApplication::processEvents(); // the repaint, untimed
+    }
+    return summarize(std::move(costs));
+}
+
 // One line at a time, each shown before the next one, as a run delivers them.
-Timing time_appends(pressiva::ui::AppUI& window, int& lines) {
+Timing time_appends_shown(pressiva::ui::AppUI& window, int& lines) {
     std::vector<double> costs;
     for (int i = 0; i < TIMED_APPENDS; ++i, ++lines) {
         const Clock::time_point start = Clock::now();
@@ -55,8 +76,21 @@ Timing time_appends(pressiva::ui::AppUI& window, int& lines) {
         QApplication::processEvents();
         costs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    std::sort(costs.begin(), costs.end());
-    return {costs[costs.size() / 2], costs[costs.size() * 9 / 10]};
+    return summarize(std::move(costs));
+}
+
+struct Costs {
+    Timing alone;
+    Timing shown;
+};
+
+Costs time_appends(pressiva::ui::AppUI& window, int& lines) {
+    return {time_appends_alone(window, lines), time_appends_shown(window, lines)};
+}
+
+void print_costs(const char* what, int lines, const Timing& timing, const Timing& early) {
+    std::printf("  %-22s after %6d lines  %8.1f us / %8.1f us   (ratio to 1 000 lines %.2f)\n",
+                what, lines, timing.median_us, timing.p90_us, timing.median_us / early.median_us);
 }
 
 } // namespace
@@ -75,23 +109,23 @@ int main(int argc, char* argv[]) {
 
     int lines = 0;
     fill_to(window, lines, EARLY_LINES);
-    const long early_rss = resident_kib("/proc/self/status");
-    const Timing early = time_appends(window, lines);
+    const Costs early = time_appends(window, lines);
 
     fill_to(window, lines, LATE_LINES);
     const long late_rss = resident_kib("/proc/self/status");
-    const Timing late = time_appends(window, lines);
+    const Costs late = time_appends(window, lines);
 
-    const double text_bytes = static_cast<double>(window.log_text->toPlainText().size()) * 2;
-    std::printf("one append_log, shown on screen (median / p90 of %d):\n", TIMED_APPENDS);
-    std::printf("  after %6d lines  %8.1f us / %8.1f us\n", EARLY_LINES, early.median_us,
-                early.p90_us);
-    std::printf("  after %6d lines  %8.1f us / %8.1f us   (ratio %.2f, bar: flat)\n", LATE_LINES,
-                late.median_us, late.p90_us, late.median_us / early.median_us);
-    std::printf("memory of %d more lines: %.1f MiB resident (%.0f bytes a line; the text "
-                "itself is %.0f bytes a line in UTF-16)\n",
-                LATE_LINES - EARLY_LINES, (late_rss - early_rss) / 1024.0,
-                (late_rss - early_rss) * 1024.0 / (LATE_LINES - EARLY_LINES),
-                text_bytes / window.log_text->blockCount());
+    fill_to(window, lines, LONGEST_LINES);
+    const long longest_rss = resident_kib("/proc/self/status");
+
+    std::printf("one append_log (median / p90 of %d):\n", TIMED_APPENDS);
+    print_costs("inserted", EARLY_LINES, early.alone, early.alone);
+    print_costs("inserted", LATE_LINES, late.alone, early.alone);
+    print_costs("inserted and painted", EARLY_LINES, early.shown, early.shown);
+    print_costs("inserted and painted", LATE_LINES, late.shown, early.shown);
+    std::printf("resident memory: %.1f MiB after %d lines, %.1f MiB after %d lines (the log "
+                "holds %d lines; bar: no growth beyond noise)\n",
+                late_rss / 1024.0, LATE_LINES, longest_rss / 1024.0, LONGEST_LINES,
+                window.log_text->blockCount() - 1);
     return 0;
 }

@@ -56,6 +56,12 @@ void ProfileStore::load() {
     if (!active_is_stored()) {
         data[ACTIVE_MEMBER] = DEFAULT_NAME;
     }
+    // A file that already holds exactly what would be written is left alone (no temporary
+    // file, no sync, no rename); it must still be writable, as every later change rewrites it.
+    if (content.state == ProfilesFileContent::State::usable && profiles_file_holds(path, data)) {
+        check_profiles_file_writable(path);
+        return;
+    }
     save();
 }
 

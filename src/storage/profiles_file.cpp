@@ -189,6 +189,32 @@ void write_profiles_file(const QString& path, const Json& document) {
     }
 }
 
+bool profiles_file_holds(const QString& path, const Json& document) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const std::string text = serialize_profiles_document(document, FILE_LINE_SEPARATOR);
+    if (file.size() != static_cast<qint64>(text.size())) {
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    return file.error() == QFileDevice::NoError &&
+           bytes == QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void check_profiles_file_writable(const QString& path) {
+    // The two refusals of write_profiles_file's QSaveFile: a file that may not be written, and
+    // a folder in which its temporary file may not be made.
+    const QFileInfo file(path);
+    if (file.exists() && !file.isWritable()) {
+        fail(QStringLiteral("Could not write '%1': Existing file %1 is not writable").arg(path));
+    }
+    if (!QFileInfo(file.absolutePath()).isWritable()) {
+        fail(QStringLiteral("Could not write '%1': Permission denied").arg(path));
+    }
+}
+
 QString keep_unusable_file(const QString& path, const std::optional<QByteArray>& bytes) {
     const QFileInfo info(path);
     if (info.isDir() || (bytes && bytes->isEmpty())) {

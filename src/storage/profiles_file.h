@@ -51,6 +51,14 @@ ProfilesFileContent read_profiles_file(const QString& path);
 // write leaves the old file whole. Throws StorageError with the system's message.
 void write_profiles_file(const QString& path, const Json& document);
 
+// True when the file at `path` holds exactly the bytes that write_profiles_file would write
+// for `document`, so that writing it again would change nothing.
+bool profiles_file_holds(const QString& path, const Json& document);
+
+// Throws StorageError, with the message that a failed write_profiles_file gives, when the file
+// could not be replaced; writes nothing.
+void check_profiles_file_writable(const QString& path);
+
 // Keeps unusable content beside the file as "<file>.broken-YYYYMMDD-HHMMSS" (local time, with
 // "-2", "-3", ... when taken) before it is replaced: the bytes when they could be read,
 // otherwise the file itself is moved there. Nothing is kept for an empty file or a folder.

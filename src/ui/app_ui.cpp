@@ -3,9 +3,12 @@
 
 #include "ui/app_ui.h"
 
+#include "ui/after_first_frame.h"
+#include "ui/own_key_presses.h"
 #include "ui/qt_dialogs.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QImage>
@@ -61,21 +64,30 @@ AppUI::AppUI(AppUIDeps deps)
     window_palette.setColor(QPalette::Window, QColor(bg));
     setPalette(window_palette);
 
-    _load_window_icon();
+    // Decoding the icon's images and handing them to the window system costs several
+    // milliseconds that the first frame does not need.
+    run_after_first_frame(this, [this] { _load_window_icon(); });
 
     store = std::make_unique<storage::ProfileStore>();
     _setup_styles();
     _build_ui();
     _grow_to_fit_content();
 
+    // Every press of the engine and of Test goes through the tracker, so that the window can
+    // tell its own key events from the user's.
+    auto own_presses = std::make_shared<OwnPressTracker>();
+    qApp->installEventFilter(new OwnKeyEventFilter(own_presses, this));
     const EngineCallbacks callbacks = engine_callbacks();
-    engine = std::make_unique<PressivaEngine>(keyboard_or_system(std::move(deps.keyboard)),
-                                              callbacks.log, callbacks.status, callbacks.stats,
-                                              deps.engine_timing);
+    engine = std::make_unique<PressivaEngine>(
+        std::make_shared<TrackedKeyboard>(keyboard_or_system(std::move(deps.keyboard)),
+                                          std::move(own_presses)),
+        callbacks.log, callbacks.status, callbacks.stats, deps.engine_timing);
 
-    load_profile(store->get_active_name());
+    // The notice and the licence hint are posted first, so that they stay the first two lines
+    // of the log even when loading the active profile reports an error.
     append_log(QStringLiteral("Pressiva — ") + APP_COPYRIGHT);
     append_log(APP_LICENSE_HINT);
+    load_profile(store->get_active_name());
     QTimer::singleShot(AUTOSTART_DELAY_MS, this, [this] { _maybe_autostart(); });
 }
 
@@ -102,15 +114,16 @@ void AppUI::_load_window_icon() {
 
 void AppUI::_grow_to_fit_content() {
     // With the fonts and paddings of the design the cards need more than the initial height on
-    // common systems, which would squeeze the form and leave no room for the log. Grow taller
-    // to fit, as far as the screen allows; the width stays.
+    // common systems, which would leave the log only a few lines. Grow taller to fit, as far
+    // as the screen allows (beyond that the main area scrolls); the width stays.
+    // On a screen shorter than the window, the window is capped to the screen instead, so
+    // that nothing is cut off at the bottom.
     ensurePolished(); // size hints of unpolished widgets would be computed twice
-    const int needed = minimumSizeHint().height();
-    int available = needed;
+    const int wanted = std::max(height(), _content_height());
+    int available = wanted;
     if (const QScreen* shown_on = screen())
         available = shown_on->availableGeometry().height() - WINDOW_FRAME_ALLOWANCE_PX;
-    if (needed > height())
-        resize(width(), std::max(height(), std::min(needed, available)));
+    resize(width(), std::min(wanted, available));
 }
 
 QString AppUI::resource_path(const QString& relative) const {

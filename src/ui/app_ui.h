@@ -185,6 +185,9 @@ private:
     void _setup_styles();
     void _build_ui();
     void _grow_to_fit_content();
+    // The height that the header and the main area need with every widget at its natural
+    // height and the log at its fewest lines.
+    int _content_height() const;
     void _build_header(QWidget* parent);
     void _build_main_area(QWidget* parent);
     void _build_left_card(QFrame* left_card);
@@ -200,6 +203,7 @@ private:
     void _apply_status_look(bool running);
     void _log_stop_key_notice_once();
 
+    QWidget* main_area_ = nullptr; // the cards, inside a scroll area
     QString resource_base_;
     std::unique_ptr<Dialogs> dialogs_;
     // Closed by the destructor before the engine goes, so that a worker still finishing its

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -36,9 +38,17 @@ constexpr int CARD_GAP_X_PX = 20;
 constexpr int CARD_GAP_Y_PX = 30;
 constexpr int CARD_INNER_PAD_PX = 20;
 constexpr int BUTTON_GAP_PX = 10;
+const QString TEXT_VIEW_BG = QStringLiteral("#101012");
+// Darkened by Fusion to about #6c6e76 for the box outline.
+const QString CHECK_BOX_OUTLINE_BASE = QStringLiteral("#8a8d96");
 constexpr int LOG_TITLE_GAP_PX = 15;
 // The log view never gets shorter than this many lines when the window is laid out.
 constexpr int LOG_MIN_LINES = 6;
+// The log keeps this many of its most recent lines (more than a day at one press a second) and
+// drops the oldest beyond them, so that a run left going for days keeps its memory bounded.
+// One block more: the line break that ends the last line opens an empty block.
+constexpr int LOG_MAX_LINES = 100000;
+constexpr int LOG_MAX_BLOCKS = LOG_MAX_LINES + 1;
 
 const QStringList INTERVAL_MODES = {QStringLiteral("fixed"), QStringLiteral("random"),
                                     QStringLiteral("smart")};
@@ -78,6 +88,9 @@ QPushButton* button(QWidget* parent, const QString& text, Variant variant, const
     auto* widget = new QPushButton(text, parent);
     set_variant(widget, variant);
     widget->setFont(font);
+    // A click leaves the keyboard focus where it was, so a key that the program injects never
+    // lands on the button that was just clicked (Tab still reaches it).
+    widget->setFocusPolicy(Qt::TabFocus);
     return widget;
 }
 
@@ -209,9 +222,19 @@ void AppUI::_load_logo() {
 }
 
 void AppUI::_build_main_area(QWidget* parent) {
-    auto* main_area = new QFrame(parent);
+    // On a short screen the main area scrolls instead of squeezing its fields: every widget
+    // keeps at least its natural height, the log card giving up height first (down to its
+    // few lines).
+    auto* scroller = new QScrollArea(parent);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields, not to the area
+    parent->layout()->addWidget(scroller);
+
+    auto* main_area = new QFrame;
     set_variant(main_area, Variant::MainArea);
-    parent->layout()->addWidget(main_area);
+    scroller->setWidget(main_area); // before its children exist, so Tab visits them in order
+    main_area_ = main_area;
 
     auto* grid = new QGridLayout(main_area);
     grid->setContentsMargins(MAIN_AREA_PAD_PX, MAIN_AREA_PAD_PX, MAIN_AREA_PAD_PX,
@@ -344,6 +367,12 @@ void AppUI::_build_settings_form(QWidget* form) {
     autostart_chk = new QCheckBox(QStringLiteral("Auto start this profile on launch"), form);
     set_variant(autostart_chk, Variant::CardCheck);
     autostart_chk->setFont(ui_font(10));
+    autostart_chk->setFocusPolicy(Qt::TabFocus); // as the buttons: a click keeps the focus
+    // Fusion fills the box with the base colour (the card's) and outlines it with the window
+    // colour darkened, which on the card's own colour would not show.
+    QPalette check_palette = autostart_chk->palette();
+    check_palette.setColor(QPalette::Window, QColor(CHECK_BOX_OUTLINE_BASE));
+    autostart_chk->setPalette(check_palette);
     place(grid, autostart_chk, {6, 0}, Sticky::West, {.top = 16});
 
     place(grid,
@@ -438,12 +467,35 @@ void AppUI::_build_log_card(QFrame* log_card) {
     set_variant(log_text, Variant::TextView);
     log_text->setFont(mono_font(10));
     log_text->setFrameShape(QFrame::NoFrame);
+    // The view paints its own background: a background from the style sheet would switch its
+    // fill off and make every new line repaint the cards behind it. Polished first, so that
+    // the style cannot undo the fill afterwards.
+    log_text->ensurePolished();
+    QPalette view_palette = log_text->palette();
+    view_palette.setColor(QPalette::Base, QColor(TEXT_VIEW_BG));
+    view_palette.setColor(QPalette::Text, QColor(text));
+    log_text->setPalette(view_palette);
+    log_text->viewport()->setPalette(view_palette);
+    log_text->viewport()->setAutoFillBackground(true);
+    // Each new line resets the scroll bar's page step, which repaints it: filled first, it
+    // hides the cards behind it from that repaint as well.
+    log_text->verticalScrollBar()->setAutoFillBackground(true);
+    // Word boundaries first; a word longer than the whole line is broken, so that no
+    // horizontal scroll bar ever takes one of the few visible lines.
     log_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    log_text->setWordWrapMode(QTextOption::WordWrap);
+    log_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    log_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Engine lines are a record: no undo step may take one back, and none is kept in memory.
+    log_text->setUndoRedoEnabled(false);
+    log_text->setMaximumBlockCount(LOG_MAX_BLOCKS);
     log_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     log_text->setMinimumHeight(QFontMetrics(log_text->font()).lineSpacing() * LOG_MIN_LINES +
                                2 * static_cast<int>(log_text->document()->documentMargin()));
     frame_layout->addWidget(log_text);
+}
+
+int AppUI::_content_height() const {
+    return HEADER_HEIGHT_PX + main_area_->minimumSizeHint().height();
 }
 
 void AppUI::_refresh_mode_fields() {

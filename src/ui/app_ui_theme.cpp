@@ -23,7 +23,6 @@ const QString PRIMARY_DISABLED_FG = QStringLiteral("#cccccc");
 const QString QUIET_DISABLED_BG = QStringLiteral("#1a1b1f");
 const QString QUIET_DISABLED_FG = QStringLiteral("#7a7a80");
 const QString HINT_FG = QStringLiteral("#7c7f88");
-const QString TEXT_VIEW_BG = QStringLiteral("#101012");
 const QString WHITE = QStringLiteral("white");
 
 QString selector(const char* widget_class, Variant variant) {
@@ -104,12 +103,14 @@ void AppUI::_setup_styles() {
               QStringLiteral("color: %1; background: %2;").arg(muted, card))
         .rule(selector("QLabel", Variant::Hint),
               QStringLiteral("color: %1; background: %2;").arg(HINT_FG, card))
-        .rule(selector("QCheckBox", Variant::CardCheck),
-              QStringLiteral("color: %1; background: %2;").arg(text, card))
+        // The check box shows the card through (no background of its own): its palette holds
+        // the colours of its box, which a background here would replace (see the layout).
+        .rule(selector("QCheckBox", Variant::CardCheck), QStringLiteral("color: %1;").arg(text))
+        .rule(selector("QCheckBox", Variant::CardCheck) + QStringLiteral(":disabled"),
+              QStringLiteral("color: %1;").arg(QUIET_DISABLED_FG))
+        // The log view takes no rule: its colours are in its palette (see _build_log_card).
         .rule(selector("QFrame", Variant::LogFrame),
-              QStringLiteral("background: %1; border: 1px solid %1;").arg(border))
-        .rule(selector("QPlainTextEdit", Variant::TextView),
-              QStringLiteral("background: %1; color: %2; border: 0;").arg(TEXT_VIEW_BG, text));
+              QStringLiteral("background: %1; border: 1px solid %1;").arg(border));
 
     // The named styles of the themed widgets.
     sheet.rule(selector("QFrame", Variant::Card), QStringLiteral("background: %1;").arg(card))

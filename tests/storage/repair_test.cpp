@@ -1,7 +1,13 @@
 #include "storage/profile_store.h"
 #include "temp_app_data.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 #include <gtest/gtest.h>
 #include <string>
 
@@ -177,6 +183,80 @@ TEST_F(TempAppDataTest, UnreadableFileIsMovedAsideWhole) {
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(read_bytes(copy), R"({"active": "Default", "profiles": {"Work": {}}})");
 }
+
+TEST_F(TempAppDataTest, FileThatAlreadyHoldsTheRepairedContentIsNotRewritten) {
+    given_file(golden("default.json"));
+    const QDateTime long_ago(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    {
+        QFile file(config_path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(long_ago, QFileDevice::FileModificationTime));
+    }
+
+    ProfileStore store;
+
+    EXPECT_EQ(QFileInfo(config_path()).lastModified().toUTC(), long_ago) << "not replaced";
+    EXPECT_EQ(QDir(data_dir()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("profiles.json")}))
+        << "no temporary file left or made";
+    EXPECT_EQ(read_bytes(config_path()), golden("default.json"));
+}
+
+#ifndef Q_OS_WIN // POSIX permission bits
+
+enum class Unwritable { File, Folder };
+
+class UnwritableProfilesFile : public TempAppDataTest,
+                               public ::testing::WithParamInterface<Unwritable> {};
+
+// Root writes whatever the permissions say, so the load runs as "nobody" in a child process.
+void run_as_unprivileged_user() {
+    constexpr uid_t NOBODY = 65534;
+    if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
+        std::fprintf(stderr, "cannot become nobody");
+        std::_Exit(2);
+    }
+}
+
+TEST_P(UnwritableProfilesFile, StopsTheLoadAsAWriteWouldEvenWhenNothingChanges) {
+    given_file(golden("default.json"));
+    using P = QFileDevice::Permission;
+    const QFileDevice::Permissions all_read = P::ReadOwner | P::ReadGroup | P::ReadOther;
+    const QFileDevice::Permissions all_enter = P::ExeOwner | P::ExeGroup | P::ExeOther;
+    const QFileDevice::Permissions all_write = P::WriteOwner | P::WriteGroup | P::WriteOther;
+    const bool file_case = GetParam() == Unwritable::File;
+    ASSERT_TRUE(QFile::setPermissions(temp.path(), all_read | all_enter | P::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(data_dir(), file_case ? all_read | all_enter | P::WriteOwner
+                                                            : all_read | all_enter));
+    ASSERT_TRUE(QFile::setPermissions(config_path(), file_case ? all_read : all_read | all_write));
+
+    EXPECT_EXIT(
+        {
+            run_as_unprivileged_user();
+            std::string by_write;
+            try {
+                write_profiles_file(config_path(), Json::parse(golden("default.json")));
+            } catch (const StorageError& error) {
+                by_write = error.what();
+            }
+            try {
+                ProfileStore store;
+            } catch (const StorageError& error) {
+                std::fprintf(stderr, "%s", error.what());
+                std::_Exit(!by_write.empty() && by_write == error.what() ? 0 : 3);
+            }
+            std::_Exit(4);
+        },
+        ::testing::ExitedWithCode(0), "Could not write '.*profiles.json'");
+    EXPECT_EQ(read_bytes(config_path()), golden("default.json"));
+
+    QFile::setPermissions(data_dir(), all_read | all_enter | P::WriteOwner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Permissions, UnwritableProfilesFile,
+                         ::testing::Values(Unwritable::File, Unwritable::Folder));
+
+#endif
 
 } // namespace
 } // namespace pressiva::storage::testing

@@ -251,6 +251,12 @@ TEST_P(UnconvertibleProfile, AtStartUpTheWindowOpensWithDefaults) {
     WindowHarness ui(with_profiles(profiles_with_broken_work(GetParam(), "Work")));
     EXPECT_TRUE(ui.window().isVisible());
     expect_defaults_shown_and_file_kept(ui, GetParam());
+    // The notice and the licence hint still open the log; the error follows them.
+    const QStringList lines = log_lines(ui.window());
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Pressiva — ") + APP_COPYRIGHT);
+    EXPECT_EQ(lines[1], APP_LICENSE_HINT);
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Could not load profile 'Work': ")));
 }
 
 TEST_P(UnconvertibleProfile, OnSelectionTheWindowStaysUsable) {

@@ -1,6 +1,7 @@
 // The program itself: a start-up failure ends it with the reason on standard error and a
 // non-zero exit status, before any window shows.
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -31,5 +32,42 @@ TEST(ProgramStart, EndsWithTheReasonWhenTheDataFolderCannotBeMade) {
         << error_output.toStdString();
     EXPECT_TRUE(error_output.contains(blocker)) << "the message names the folder";
 }
+
+struct DisplayCase {
+    const char* display; // nullptr: DISPLAY unset
+    const char* says;
+};
+
+class ProgramWithoutDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(ProgramWithoutDisplay, SaysItNeedsADesktopSessionInOneLine) {
+    QTemporaryDir app_data;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("APPDATA"), app_data.path());
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (GetParam().display)
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(GetParam().display));
+    else
+        environment.remove(QStringLiteral("DISPLAY"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(PRESSIVA_EXECUTABLE), {});
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program kept running";
+
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "no abort";
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString error_output = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_EQ(error_output.count(QLatin1Char('\n')), 1) << error_output.toStdString();
+    EXPECT_TRUE(error_output.startsWith(QStringLiteral("Pressiva needs a desktop session: ")))
+        << error_output.toStdString();
+    EXPECT_TRUE(error_output.contains(QString::fromLatin1(GetParam().says)))
+        << error_output.toStdString();
+    EXPECT_TRUE(QDir(app_data.path()).isEmpty()) << "nothing written before the check";
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, ProgramWithoutDisplay,
+                         ::testing::Values(DisplayCase{nullptr, "DISPLAY is not set"},
+                                           DisplayCase{":4242", "no X display at ':4242'"}));
 
 } // namespace

@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <array>
 #include <gtest/gtest.h>
@@ -128,6 +131,8 @@ TEST(WindowLayout, ModeListShowsItsThreeModes) {
 
 TEST(WindowDataFiles, ComeFromTheProgramItselfByDefault) {
     WindowHarness harness;
+    // The icon is set once the window has painted its first frame.
+    ASSERT_TRUE(wait_until([&] { return harness.window().testAttribute(Qt::WA_SetWindowIcon); }));
     const QList<QSize> icon_sizes = harness.window().windowIcon().availableSizes();
     EXPECT_TRUE(icon_sizes.contains(QSize(16, 16)));
     EXPECT_TRUE(icon_sizes.contains(QSize(256, 256)));
@@ -284,6 +289,61 @@ QWidget* ancestor_with_variant(QWidget* widget, const char* variant) {
         if (widget->property("variant").toString() == QLatin1String(variant))
             return widget;
     return nullptr;
+}
+
+// ---- short screens ----------------------------------------------------------------------
+
+class WindowAtSize : public ::testing::TestWithParam<QSize> {};
+
+// Every field, list, button and the check box keeps its natural height however short the
+// window: the log card gives up height first, and then the main area scrolls.
+TEST_P(WindowAtSize, KeepsEveryInputWhole) {
+    WindowHarness harness;
+    AppUI& window = harness.window();
+    window.resize(GetParam());
+    ASSERT_TRUE(wait_until([&] { return window.size() == GetParam(); }));
+    run_posted_events();
+
+    QList<QWidget*> inputs;
+    for (auto* entry : window.findChildren<QLineEdit*>())
+        inputs.append(entry);
+    for (auto* combo : window.findChildren<QComboBox*>())
+        inputs.append(combo);
+    for (auto* button : window.findChildren<QAbstractButton*>())
+        inputs.append(button);
+    for (auto* label : window.findChildren<QLabel*>())
+        inputs.append(label);
+    ASSERT_GE(inputs.size(), 30);
+    for (QWidget* input : inputs) {
+        if (!input->isVisibleTo(&window))
+            continue;
+        SCOPED_TRACE(input->metaObject()->className() +
+                     (" '" + input->objectName() + "'").toStdString());
+        EXPECT_GE(input->height(), input->minimumSizeHint().height());
+        EXPECT_GE(input->width(), input->minimumSizeHint().width());
+    }
+    EXPECT_GE(window.log_text->height(), window.log_text->minimumHeight());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowAtSize,
+                         ::testing::Values(QSize(920, 620), QSize(1040, 740), QSize(1366, 700)));
+
+TEST(WindowLayout, OpensTallEnoughForItsContentWithoutScrolling) {
+    WindowHarness harness;
+    AppUI& window = harness.window();
+    run_posted_events();
+    auto* scroller = window.findChild<QScrollArea*>();
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(window.width(), 1040);
+    EXPECT_GE(window.height(), 740);
+    EXPECT_LE(window.height(), window.screen()->availableGeometry().height());
+    EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+
+    // At the smallest size the cards scroll instead, and only upwards and downwards.
+    window.resize(920, 620);
+    ASSERT_TRUE(wait_until([&] { return scroller->verticalScrollBar()->isVisible(); }));
+    EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
 }
 
 TEST(WindowLayout, ExtraSpaceGoesToTheColumnsEquallyAndToTheLogCardAlone) {

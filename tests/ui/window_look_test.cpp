@@ -4,11 +4,14 @@
 #include "ui/status_dot.h"
 #include "ui_test_support.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -98,6 +101,29 @@ TEST(WindowLook, WhileRunning) {
             {"status dot", [](AppUI& w) { return w.status_dot; },
              [](QWidget*) { return QPoint(6, 6); }, "#c9ffd9"},
         });
+}
+
+TEST(WindowLook, CheckBoxHasAVisibleBoxAndGreysOutWhenLocked) {
+    WindowHarness harness;
+    QCheckBox* check = harness.window().autostart_chk;
+    harness.window().set_auto_start_var(false);
+    run_posted_events();
+    QStyleOptionButton option;
+    option.initFrom(check);
+    const QRect box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+    ASSERT_TRUE(box.isValid());
+    const QColor card(QStringLiteral("#1b1c1f"));
+    const QColor outline = pixel_at(check, QPoint(box.left(), box.center().y()));
+    EXPECT_GT(outline.lightness() - card.lightness(), 20) << outline.name().toStdString();
+
+    EXPECT_EQ(check->palette().color(QPalette::Active, QPalette::WindowText).name(),
+              QStringLiteral("#f4f4f5"));
+    harness.window().set_status(QStringLiteral("RUNNING"));
+    run_posted_events();
+    ASSERT_FALSE(check->isEnabled());
+    // Greyed like the locked fields and buttons.
+    EXPECT_EQ(check->palette().color(QPalette::Disabled, QPalette::WindowText).name(),
+              QStringLiteral("#7a7a80"));
 }
 
 struct Hover {

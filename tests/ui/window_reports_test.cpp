@@ -11,6 +11,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -89,6 +92,80 @@ TEST(ActivityLogView, ScrollsToTheNewLineEvenWhenTheUserScrolledBack) {
     run_posted_events();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(log_lines(window).back(), QStringLiteral("newest"));
+}
+
+TEST(ActivityLogView, KeepsTheMostRecentHundredThousandLines) {
+    QuietWindow quiet;
+    AppUI& window = quiet.window();
+    // One message of many lines fills the log in one step, as a day of presses would.
+    constexpr int FILL = 100000;
+    QStringList fill;
+    fill.reserve(FILL);
+    for (int i = 0; i < FILL; ++i)
+        fill << QStringLiteral("line %1").arg(i);
+    window.append_log(fill.join(QLatin1Char('\n')));
+    window.append_log(QStringLiteral("newest"));
+    run_posted_events();
+
+    const QStringList lines = log_lines(window);
+    ASSERT_EQ(lines.size(), FILL);
+    EXPECT_EQ(lines.front(), QStringLiteral("line 1")) << "only the oldest line went";
+    EXPECT_EQ(lines.back(), QStringLiteral("newest"));
+
+    window.on_clear();
+    run_posted_events();
+    EXPECT_EQ(log_lines(window), QStringList({QStringLiteral("Log cleared")}));
+}
+
+TEST(ActivityLogView, KeepsNoUndoStepThatCouldTakeALineBack) {
+    QuietWindow quiet;
+    AppUI& window = quiet.window();
+    window.append_log(QStringLiteral("[12:00:01] Pressed 'e' (#1)"));
+    run_posted_events();
+    QTest::keyClick(window.log_text, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(log_lines(window), QStringList({QStringLiteral("[12:00:01] Pressed 'e' (#1)")}));
+    EXPECT_FALSE(window.log_text->document()->isUndoAvailable());
+}
+
+TEST(ActivityLogView, WrapsLongWordsInsteadOfScrollingSideways) {
+    QuietWindow quiet;
+    AppUI& window = quiet.window();
+    const QString long_word(400, QLatin1Char('x'));
+    window.append_log(QStringLiteral("Could not read '") + long_word + QStringLiteral("'"));
+    run_posted_events();
+    EXPECT_FALSE(window.log_text->horizontalScrollBar()->isVisible());
+    const QTextBlock line = window.log_text->document()->firstBlock();
+    ASSERT_NE(line.layout(), nullptr);
+    EXPECT_GT(line.layout()->lineCount(), 2) << "the word is broken across lines";
+}
+
+// Counts the paint events that reach a widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST(ActivityLogView, ANewLineRepaintsTheViewAlone) {
+    QuietWindow quiet;
+    AppUI& window = quiet.window();
+    QWidget* log_card = window.log_text->parentWidget()->parentWidget();
+    window.append_log(QStringLiteral("first"));
+    run_posted_events();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+
+    PaintCounter card_paints;
+    PaintCounter view_paints;
+    log_card->installEventFilter(&card_paints);
+    window.log_text->viewport()->installEventFilter(&view_paints);
+    window.append_log(QStringLiteral("second"));
+    run_posted_events();
+    ASSERT_TRUE(wait_until([&] { return view_paints.paints > 0; }));
+    EXPECT_EQ(card_paints.paints, 0) << "the view's background covers the card behind it";
+    EXPECT_TRUE(window.log_text->viewport()->autoFillBackground());
 }
 
 TEST(ActivityLogView, KeepsTheOrderOfReportsFromAnotherThread) {

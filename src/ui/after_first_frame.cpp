@@ -1,0 +1,42 @@
+#include "ui/after_first_frame.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+
+namespace pressiva::ui {
+
+namespace {
+
+// Watches the window's paint events and removes itself at the first one.
+class FirstFrameWatcher : public QObject {
+public:
+    FirstFrameWatcher(QWidget* window, std::function<void()> action)
+        : QObject(window), window_(window), action_(std::move(action)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Paint) {
+            window_->removeEventFilter(this);
+            // Queued behind the rest of this frame's painting and its flush to the screen.
+            QTimer::singleShot(0, window_, std::move(action_));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    std::function<void()> action_;
+};
+
+} // namespace
+
+void run_after_first_frame(QWidget* window, std::function<void()> action) {
+    new FirstFrameWatcher(window, std::move(action));
+}
+
+} // namespace pressiva::ui

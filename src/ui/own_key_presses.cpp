@@ -1,0 +1,81 @@
+#include "ui/own_key_presses.h"
+
+#include <QEvent>
+
+namespace pressiva::ui {
+
+void OwnPressTracker::pressed() {
+    held_.fetch_add(1);
+}
+
+void OwnPressTracker::released() {
+    last_release_.store(Clock::now().time_since_epoch().count());
+    // Never below zero: a release without its press (a key let go at the end of a run) must
+    // not hide the next press.
+    int held = held_.load();
+    while (held > 0 && !held_.compare_exchange_weak(held, held - 1)) {
+    }
+}
+
+bool OwnPressTracker::in_flight(Clock::time_point now) const {
+    if (held_.load() > 0)
+        return true;
+    const Clock::rep last = last_release_.load();
+    if (last == NEVER)
+        return false;
+    return now - Clock::time_point(Clock::duration(last)) < SETTLE_AFTER_RELEASE;
+}
+
+TrackedKeyboard::TrackedKeyboard(std::shared_ptr<keyboard::Keyboard> inner,
+                                 std::shared_ptr<OwnPressTracker> tracker)
+    : inner_(std::move(inner)), tracker_(std::move(tracker)) {}
+
+bool TrackedKeyboard::is_available() const {
+    return inner_->is_available();
+}
+
+std::string TrackedKeyboard::unavailable_reason() const {
+    return inner_->unavailable_reason();
+}
+
+void TrackedKeyboard::press(const std::string& name) {
+    tracker_->pressed();
+    try {
+        inner_->press(name);
+    } catch (...) {
+        tracker_->released(); // part of a combination may have gone out: keep the settle time
+        throw;
+    }
+}
+
+void TrackedKeyboard::release(const std::string& name) {
+    try {
+        inner_->release(name);
+    } catch (...) {
+        tracker_->released();
+        throw;
+    }
+    tracker_->released();
+}
+
+bool TrackedKeyboard::is_pressed(const std::string& name) {
+    return inner_->is_pressed(name);
+}
+
+OwnKeyEventFilter::OwnKeyEventFilter(std::shared_ptr<const OwnPressTracker> tracker,
+                                     QObject* parent)
+    : QObject(parent), tracker_(std::move(tracker)) {}
+
+bool OwnKeyEventFilter::eventFilter(QObject* /*watched*/, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        // Only events from the window system can be the echo of an injected key.
+        return event->spontaneous() && tracker_->in_flight();
+    default:
+        return false;
+    }
+}
+
+} // namespace pressiva::ui

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "keyboard/keyboard.h"
+
+#include <QObject>
+#include <atomic>
+#include <chrono>
+#include <limits>
+#include <memory>
+#include <string>
+
+class QEvent;
+
+namespace pressiva::ui {
+
+// Whether one of Pressiva's own key presses is under way: from the press until a short while
+// after its release, because the X server (or the Windows input queue) hands the injected
+// events back to the window asynchronously. Written by the thread that presses, read by the
+// UI thread.
+class OwnPressTracker {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // How long after the last release the window still takes key events for its own.
+    static constexpr std::chrono::milliseconds SETTLE_AFTER_RELEASE{250};
+
+    void pressed();
+    void released();
+    bool in_flight(Clock::time_point now = Clock::now()) const;
+
+private:
+    // No release yet: compared as a time, the earliest time point would overflow.
+    static constexpr Clock::rep NEVER = std::numeric_limits<Clock::rep>::min();
+
+    std::atomic<int> held_{0};
+    std::atomic<Clock::rep> last_release_{NEVER};
+};
+
+// The keyboard that the window hands to the engine: passes everything on to the real keyboard
+// and tells the tracker when a press begins and ends, so the engine's presses and Test's press
+// are both seen.
+class TrackedKeyboard : public keyboard::Keyboard {
+public:
+    TrackedKeyboard(std::shared_ptr<keyboard::Keyboard> inner,
+                    std::shared_ptr<OwnPressTracker> tracker);
+
+    bool is_available() const override;
+    std::string unavailable_reason() const override;
+    void press(const std::string& name) override;
+    void release(const std::string& name) override;
+    bool is_pressed(const std::string& name) override;
+
+private:
+    std::shared_ptr<keyboard::Keyboard> inner_;
+    std::shared_ptr<OwnPressTracker> tracker_;
+};
+
+// Installed on the application: drops the key events that reach Pressiva's windows while one
+// of its own presses is in flight, so an injected "space" never clicks the focused button and
+// an injected "e" never types into a field. Keys typed by the user at any other time pass.
+class OwnKeyEventFilter : public QObject {
+    Q_OBJECT
+
+public:
+    OwnKeyEventFilter(std::shared_ptr<const OwnPressTracker> tracker, QObject* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::shared_ptr<const OwnPressTracker> tracker_;
+};
+
+} // namespace pressiva::ui
