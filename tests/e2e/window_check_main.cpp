@@ -51,16 +51,14 @@ int check(const std::string& program, const std::string& expected_class) {
 
     ChildProcess::Options options;
     options.argv = {program};
-    options.env = {{"HOME", home.path().string()},
-                   {"APPDATA", appdata.string()},
-                   {"QT_QPA_PLATFORM", "xcb"}};
+    options.env = {
+        {"HOME", home.path().string()}, {"APPDATA", appdata.string()}, {"QT_QPA_PLATFORM", "xcb"}};
     options.working_dir = working_dir.path().string();
 
     XTestDisplay x;
     ChildProcess child(options);
     std::optional<WindowId> window;
-    for (const auto deadline = Clock::now() + WINDOW_TIMEOUT;
-         !window && Clock::now() < deadline;) {
+    for (const auto deadline = Clock::now() + WINDOW_TIMEOUT; !window && Clock::now() < deadline;) {
         window = x.find_window_of(child.pid());
         if (!window) {
             if (const auto status = child.wait_for_exit(WINDOW_POLL_INTERVAL)) {
@@ -97,8 +95,7 @@ int check(const std::string& program, const std::string& expected_class) {
         ++failures;
     }
     if (!std::filesystem::exists(appdata / "Pressiva" / "profiles.json")) {
-        std::fprintf(stderr, "no profiles file in the data folder %s/Pressiva\n",
-                     appdata.c_str());
+        std::fprintf(stderr, "no profiles file in the data folder %s/Pressiva\n", appdata.c_str());
         ++failures;
     }
     // The data folder lies in the APPDATA folder that this check made.

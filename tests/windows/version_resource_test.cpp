@@ -59,7 +59,7 @@ TEST(VersionResourceTest, FixedAndStringVersionsAreTheProjectVersion) {
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDU);
     for (const auto& [ms, ls] : {std::pair{fixed->dwFileVersionMS, fixed->dwFileVersionLS},
-                                std::pair{fixed->dwProductVersionMS, fixed->dwProductVersionLS}}) {
+                                 std::pair{fixed->dwProductVersionMS, fixed->dwProductVersionLS}}) {
         EXPECT_EQ(HIWORD(ms), PRESSIVA_VERSION_MAJOR);
         EXPECT_EQ(LOWORD(ms), PRESSIVA_VERSION_MINOR);
         EXPECT_EQ(HIWORD(ls), PRESSIVA_VERSION_PATCH);
@@ -71,9 +71,9 @@ TEST(VersionResourceTest, FixedAndStringVersionsAreTheProjectVersion) {
         const wchar_t* name;
         const char* expected;
     } strings[] = {
-        {L"ProductVersion", PRESSIVA_VERSION},  {L"FileVersion", PRESSIVA_VERSION},
-        {L"ProductName", "Pressiva"},           {L"CompanyName", PRESSIVA_VENDOR},
-        {L"OriginalFilename", "pressiva.exe"},  {L"LegalCopyright", PRESSIVA_COPYRIGHT},
+        {L"ProductVersion", PRESSIVA_VERSION}, {L"FileVersion", PRESSIVA_VERSION},
+        {L"ProductName", "Pressiva"},          {L"CompanyName", PRESSIVA_VENDOR},
+        {L"OriginalFilename", "pressiva.exe"}, {L"LegalCopyright", PRESSIVA_COPYRIGHT},
     };
     for (const auto& entry : strings) {
         SCOPED_TRACE(std::string(entry.expected));
