@@ -1,6 +1,8 @@
-# cmake --install: the pressiva executable (its data files are built into it). On Windows the
-# Qt DLLs and plugins (windeployqt) and the compiler's runtime DLLs go beside it, so that the
-# installed folder runs on a machine without Qt or Visual Studio.
+# cmake --install: the pressiva executable (its data files are built into it). On Linux the
+# desktop integration and the documents that the .deb carries go with it (under /usr there);
+# on Windows the Qt DLLs and plugins (windeployqt) and the compiler's runtime DLLs go beside
+# it, so that the installed folder runs on a machine without Qt or Visual Studio. The packages
+# are made from this tree (cmake/Packaging.cmake).
 if(NOT TARGET pressiva)
   return()
 endif()
