@@ -4,8 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Debian's hardening flags (fortified libc calls, stack protector, read-only relocations bound
+# at start-up), as a package built by dpkg-buildpackage would have them.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+flags() { command -v dpkg-buildflags >/dev/null && dpkg-buildflags --get "$1" || true; }
 PRESSIVA_SKIP_WINDOWS=1 scripts/setup.sh build-release -DCMAKE_BUILD_TYPE=Release \
-  -DPRESSIVA_TESTS=OFF -DPRESSIVA_BENCH=OFF -DPRESSIVA_FUZZ=OFF
+  -DPRESSIVA_TESTS=OFF -DPRESSIVA_BENCH=OFF -DPRESSIVA_FUZZ=OFF \
+  -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)"
 
 mkdir -p dist
 staging=$(mktemp -d "${TMPDIR:-/tmp}/pressiva-package.XXXXXX")
