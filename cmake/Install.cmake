@@ -1,6 +1,8 @@
-# cmake --install: the pressiva executable (its data files are built into it). On Windows the
-# Qt DLLs and plugins (windeployqt) and the compiler's runtime DLLs go beside it, so that the
-# installed folder runs on a machine without Qt or Visual Studio.
+# cmake --install: the pressiva executable (its data files are built into it). On Linux the
+# desktop integration and the documents that the .deb carries go with it (under /usr there);
+# on Windows the Qt DLLs and plugins (windeployqt) and the compiler's runtime DLLs go beside
+# it, so that the installed folder runs on a machine without Qt or Visual Studio. The packages
+# are made from this tree (cmake/Packaging.cmake).
 if(NOT TARGET pressiva)
   return()
 endif()
@@ -8,18 +10,53 @@ endif()
 include(GNUInstallDirs)
 install(TARGETS pressiva RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Linux: the udev rule that lets the logged-in user create the virtual keyboard of Wayland
-# sessions, and the modules-load file that loads uinput at boot. udev and systemd read these
-# folders under /usr (a package's prefix); under /usr/local they are not read, so a source
-# build copies the two files to /etc instead (see the README).
-if(NOT WIN32)
+if(UNIX AND NOT APPLE)
+  # Desktop integration: the menu entry, its icons and the software-centre description, all
+  # named after the application id that main() gives the window.
+  set(pressiva_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
+  install(FILES ${pressiva_linux}/${PRESSIVA_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(DIRECTORY ${pressiva_linux}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+  # The AppStream file names the release of project(VERSION) with this date, and shows
+  # packaging/linux/screenshots/main-window.png as published on the home page.
+  set(PRESSIVA_RELEASE_DATE "2026-12-17")
+  set(PRESSIVA_SCREENSHOT_URL "${PRESSIVA_HOMEPAGE}screenshots/main-window.png")
+  configure_file(${pressiva_linux}/${PRESSIVA_APP_ID}.metainfo.xml.in
+                 ${PROJECT_BINARY_DIR}/${PRESSIVA_APP_ID}.metainfo.xml @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${PRESSIVA_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+  # The licence, the change log and the manual page where Debian's policy wants them: under
+  # the package name, not the project name; compressed with gzip -9n (no name, no time stamp).
+  set(pressiva_docdir ${CMAKE_INSTALL_DATADIR}/doc/pressiva)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE.txt DESTINATION ${pressiva_docdir}
+          RENAME copyright)
+  find_program(PRESSIVA_GZIP gzip)
+  if(PRESSIVA_GZIP)
+    foreach(doc changelog pressiva.1)
+      add_custom_command(
+        OUTPUT ${PROJECT_BINARY_DIR}/${doc}.gz
+        COMMAND ${PRESSIVA_GZIP} -9nc ${pressiva_linux}/${doc} > ${PROJECT_BINARY_DIR}/${doc}.gz
+        DEPENDS ${pressiva_linux}/${doc}
+        COMMENT "Compressing ${doc}")
+    endforeach()
+    add_custom_target(pressiva_compressed_docs ALL
+                      DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz ${PROJECT_BINARY_DIR}/pressiva.1.gz)
+    install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${pressiva_docdir})
+    install(FILES ${PROJECT_BINARY_DIR}/pressiva.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+
+  # Wayland support: the udev rule that lets the logged-in user create the virtual keyboard of
+  # Wayland sessions, and the modules-load file that loads uinput at boot. udev and systemd read
+  # these folders under /usr (the package's prefix); under /usr/local they are not read, so a
+  # source build copies the two files to /etc instead (see the README).
   set(PRESSIVA_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
       "Where cmake --install puts the udev rule (relative: under the prefix)")
   set(PRESSIVA_MODULES_LOAD_DIR "lib/modules-load.d" CACHE STRING
       "Where cmake --install puts the modules-load.d file (relative: under the prefix)")
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/udev/60-pressiva-uinput.rules
+  install(FILES ${pressiva_linux}/udev/60-pressiva-uinput.rules
           DESTINATION ${PRESSIVA_UDEV_RULES_DIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/modules-load/pressiva-uinput.conf
+  install(FILES ${pressiva_linux}/modules-load/pressiva-uinput.conf
           DESTINATION ${PRESSIVA_MODULES_LOAD_DIR})
 endif()
 

@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth x11-utils
   fonts-noto-color-emoji fonts-dejavu-core
+  # Packing and checking the .deb: dpkg-shlibdeps, the desktop and AppStream validators, lintian.
+  dpkg-dev desktop-file-utils appstream lintian
 )
 # Cross-compiling the Windows keyboard and engine and running their tests under Wine.
 if [[ "${PRESSIVA_SKIP_WINDOWS:-0}" != 1 ]]; then

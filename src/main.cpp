@@ -41,6 +41,8 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pressiva"));
+    // The desktop entry's name: Wayland's app id, so that docks group the window under it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(PRESSIVA_APP_ID));
 #ifdef Q_OS_WIN
     declare_dpi_awareness();
 #endif

@@ -110,6 +110,19 @@ std::size_t XTestDisplay::count_pixels(WindowId window, int height_px, std::uint
     return matches;
 }
 
+std::optional<std::string> XTestDisplay::window_class(WindowId window) {
+    XClassHint hint{};
+    if (!XGetClassHint(display_.get(), window, &hint)) {
+        return std::nullopt;
+    }
+    std::unique_ptr<char, XFreer> name(hint.res_name);
+    std::unique_ptr<char, XFreer> class_name(hint.res_class);
+    if (!class_name) {
+        return std::nullopt;
+    }
+    return std::string(class_name.get());
+}
+
 void XTestDisplay::send_close_request(WindowId window) {
     Display* display = display_.get();
     XEvent event{};

@@ -29,6 +29,10 @@ public:
     // exactly the colour `rgb` (0xRRGGBB).
     std::size_t count_pixels(WindowId window, int height_px, std::uint32_t rgb);
 
+    // The class part of the window's WM_CLASS, by which docks and desktop entries
+    // (StartupWMClass) recognise the program, if the window has one.
+    std::optional<std::string> window_class(WindowId window);
+
     // What a window manager sends when the user clicks the close button.
     void send_close_request(WindowId window);
 
