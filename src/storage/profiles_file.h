@@ -51,6 +51,11 @@ ProfilesFileContent read_profiles_file(const QString& path);
 // write leaves the old file whole. Throws StorageError with the system's message.
 void write_profiles_file(const QString& path, const Json& document);
 
+// Removes the temporary files that an interrupted write_profiles_file left beside the file
+// ("<file>.XXXXXX", six letters or digits); nothing else in the folder is touched. Only safe
+// while no other process writes the file. Returns how many were removed.
+int remove_stale_save_files(const QString& path);
+
 // Keeps unusable content beside the file as "<file>.broken-YYYYMMDD-HHMMSS" (local time, with
 // "-2", "-3", ... when taken) before it is replaced: the bytes when they could be read,
 // otherwise the file itself is moved there. Nothing is kept for an empty file or a folder.
