@@ -1,0 +1,25 @@
+#include "app/command_line.h"
+
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <shellapi.h> // after windows.h, which it needs
+
+namespace pressiva::app {
+
+// argv holds the arguments in the ANSI code page, which cannot carry every profile name; the
+// wide command line can.
+QStringList process_arguments(int /*argc*/, char* /*argv*/[]) {
+    QStringList arguments;
+    int count = 0;
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i) {
+            arguments << QString::fromWCharArray(wide[i]);
+        }
+        LocalFree(wide);
+    }
+    return arguments;
+}
+
+} // namespace pressiva::app
