@@ -39,8 +39,8 @@ CommandLine parse_command_line(const QStringList& arguments) {
     const QCommandLineOption stop(
         QStringLiteral("stop"),
         QStringLiteral("Stop the run of the running copy; without one, do nothing."));
-    const QCommandLineOption toggle(QStringLiteral("toggle"),
-                                    QStringLiteral("Stop a run when one is active, else start one."));
+    const QCommandLineOption toggle(
+        QStringLiteral("toggle"), QStringLiteral("Stop a run when one is active, else start one."));
     const QCommandLineOption minimized(QStringLiteral("minimized"),
                                        QStringLiteral("Open the window minimised."));
     parser.addOptions({profile, start, stop, toggle, minimized});
@@ -71,7 +71,8 @@ CommandLine parse_command_line(const QStringList& arguments) {
     if (parser.values(profile).size() > 1) {
         return refusal(QStringLiteral("--profile can be given only once."));
     }
-    const int actions = int(parser.isSet(start)) + int(parser.isSet(stop)) + int(parser.isSet(toggle));
+    const int actions =
+        int(parser.isSet(start)) + int(parser.isSet(stop)) + int(parser.isSet(toggle));
     if (actions > 1) {
         return refusal(QStringLiteral("Choose only one of --start, --stop and --toggle."));
     }

@@ -20,7 +20,7 @@ struct CommandLine {
         launch,       // act on `request`
         show_help,    // print `text` to stdout, exit 0
         show_version, // print `text` to stdout, exit 0
-        refuse,       // print `text` (one line, without the program's name) to stderr, exit EXIT_USAGE
+        refuse,       // print `text` (one line, no program name) to stderr, exit EXIT_USAGE
     };
     Outcome outcome = Outcome::launch;
     LaunchRequest request;

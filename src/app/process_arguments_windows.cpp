@@ -2,9 +2,11 @@
 
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
+// shellapi.h needs what windows.h declares, so the order stays.
+// clang-format off
 #include <windows.h>
-
-#include <shellapi.h> // after windows.h, which it needs
+#include <shellapi.h>
+// clang-format on
 
 namespace pressiva::app {
 

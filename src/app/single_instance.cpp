@@ -31,7 +31,8 @@ constexpr milliseconds RETRY_INTERVAL(50);
 
 QString user_identity() {
 #ifdef Q_OS_WIN
-    return qEnvironmentVariable("USERDOMAIN") + QLatin1Char('\\') + qEnvironmentVariable("USERNAME");
+    return qEnvironmentVariable("USERDOMAIN") + QLatin1Char('\\') +
+           qEnvironmentVariable("USERNAME");
 #else
     return QString::number(getuid());
 #endif
@@ -88,10 +89,12 @@ std::optional<LaunchReply> send_request(const QString& server_name, const Launch
 } // namespace
 
 InstanceAddress instance_address(const QString& data_folder) {
-    const QByteArray identity = (user_identity() + QLatin1Char('\n') + folder_identity(data_folder))
-                                    .toUtf8();
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(NAME_HASH_DIGITS));
+    const QByteArray identity =
+        (user_identity() + QLatin1Char('\n') + folder_identity(data_folder)).toUtf8();
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256)
+                                .toHex()
+                                .left(NAME_HASH_DIGITS));
     const QString base = QStringLiteral("pressiva-%1").arg(hash);
     const QDir folder(runtime_folder());
     InstanceAddress address;
@@ -171,9 +174,9 @@ InstanceClaim claim_instance(const InstanceAddress& address, const LaunchRequest
             return {nullptr, std::move(reply)};
         }
         if (Clock::now() >= deadline) {
-            return {nullptr, LaunchReply{EXIT_REFUSED,
-                                         QStringLiteral("Another copy is running but does not "
-                                                        "answer; try again shortly.")}};
+            return {nullptr,
+                    LaunchReply{EXIT_REFUSED, QStringLiteral("Another copy is running but does not "
+                                                             "answer; try again shortly.")}};
         }
         QThread::msleep(static_cast<unsigned long>(RETRY_INTERVAL.count()));
     }

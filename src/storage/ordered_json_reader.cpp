@@ -77,7 +77,8 @@ private:
         Json* value = nullptr;
         std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
 
-        std::optional<std::size_t> find(const MemberVector& members, const std::string& name) const {
+        std::optional<std::size_t> find(const MemberVector& members,
+                                        const std::string& name) const {
             if (index) {
                 const auto found = index->find(name);
                 return found == index->end() ? std::nullopt : std::optional(found->second);

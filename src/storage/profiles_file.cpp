@@ -132,7 +132,8 @@ std::optional<Json> parse_profiles_bytes(const QByteArray& bytes) {
     // The parser checks UTF-8 strictly inside strings, and any byte above 0x7F outside a
     // string is a syntax error, so invalid UTF-8 anywhere fails here. Non-finite numbers
     // (overflowing literals) are parse errors as well.
-    return parse_ordered_json(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    return parse_ordered_json(
+        std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
 ProfilesFileContent read_profiles_file(const QString& path) {
@@ -191,9 +192,8 @@ void write_profiles_file(const QString& path, const Json& document) {
 int remove_stale_save_files(const QString& path) {
     const QFileInfo file(path);
     // QSaveFile's temporary name: the file's name, a dot and six letters or digits.
-    const QRegularExpression temporary_name(
-        QRegularExpression::anchoredPattern(QRegularExpression::escape(file.fileName()) +
-                                            QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QRegularExpression temporary_name(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(file.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
     const QDir folder = file.absoluteDir();
     int removed = 0;
     const QStringList candidates =

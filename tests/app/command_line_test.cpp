@@ -31,27 +31,59 @@ LaunchRequest request_of(std::optional<QString> profile, RunAction action, bool 
 
 const ParseCase PARSE_CASES[] = {
     {"nothing", {}, Outcome::launch, {}, ""},
-    {"profile", {"--profile", "Work"}, Outcome::launch, request_of("Work", RunAction::none, false), ""},
-    {"profile with =", {"--profile=Über Spiel"}, Outcome::launch,
-     request_of(QStringLiteral("Über Spiel"), RunAction::none, false), ""},
-    {"empty profile name", {"--profile", ""}, Outcome::launch,
-     request_of(QString(), RunAction::none, false), ""},
-    {"start with profile", {"--start", "--profile", "Work"}, Outcome::launch,
-     request_of("Work", RunAction::start, false), ""},
+    {"profile",
+     {"--profile", "Work"},
+     Outcome::launch,
+     request_of("Work", RunAction::none, false),
+     ""},
+    {"profile with =",
+     {"--profile=Über Spiel"},
+     Outcome::launch,
+     request_of(QStringLiteral("Über Spiel"), RunAction::none, false),
+     ""},
+    {"empty profile name",
+     {"--profile", ""},
+     Outcome::launch,
+     request_of(QString(), RunAction::none, false),
+     ""},
+    {"start with profile",
+     {"--start", "--profile", "Work"},
+     Outcome::launch,
+     request_of("Work", RunAction::start, false),
+     ""},
     {"stop", {"--stop"}, Outcome::launch, request_of(std::nullopt, RunAction::stop, false), ""},
-    {"toggle minimised", {"--toggle", "--minimized"}, Outcome::launch,
-     request_of(std::nullopt, RunAction::toggle, true), ""},
+    {"toggle minimised",
+     {"--toggle", "--minimized"},
+     Outcome::launch,
+     request_of(std::nullopt, RunAction::toggle, true),
+     ""},
     {"help", {"--help"}, Outcome::show_help, {}, "Usage: pressiva [options]"},
     {"help wins over the rest", {"--start", "-h"}, Outcome::show_help, {}, "Usage: pressiva"},
     {"version", {"--version"}, Outcome::show_version, {}, "Pressiva " PRESSIVA_VERSION "\n"},
-    {"unknown option", {"--bogus"}, Outcome::refuse, {}, "Unknown option 'bogus'. See pressiva --help."},
-    {"profile without a name", {"--profile"}, Outcome::refuse, {},
+    {"unknown option",
+     {"--bogus"},
+     Outcome::refuse,
+     {},
+     "Unknown option 'bogus'. See pressiva --help."},
+    {"profile without a name",
+     {"--profile"},
+     Outcome::refuse,
+     {},
      "Missing value after '--profile'. See pressiva --help."},
-    {"two run commands", {"--start", "--stop"}, Outcome::refuse, {},
+    {"two run commands",
+     {"--start", "--stop"},
+     Outcome::refuse,
+     {},
      "Choose only one of --start, --stop and --toggle. See pressiva --help."},
-    {"two profiles", {"--profile", "A", "--profile", "B"}, Outcome::refuse, {},
+    {"two profiles",
+     {"--profile", "A", "--profile", "B"},
+     Outcome::refuse,
+     {},
      "--profile can be given only once. See pressiva --help."},
-    {"stray argument", {"Work"}, Outcome::refuse, {},
+    {"stray argument",
+     {"Work"},
+     Outcome::refuse,
+     {},
      "Unexpected argument 'Work'. See pressiva --help."},
 };
 
@@ -59,8 +91,8 @@ class ParseCommandLine : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseCommandLine, GivesTheOutcomeAndRequest) {
     const ParseCase& parse_case = GetParam();
-    const CommandLine result = parse_command_line(
-        QStringList{QStringLiteral("/usr/bin/pressiva")} + parse_case.arguments);
+    const CommandLine result =
+        parse_command_line(QStringList{QStringLiteral("/usr/bin/pressiva")} + parse_case.arguments);
     ASSERT_EQ(result.outcome, parse_case.outcome) << result.text.toStdString();
     if (parse_case.outcome == Outcome::launch) {
         EXPECT_EQ(result.request, parse_case.request);
@@ -76,7 +108,8 @@ TEST_P(ParseCommandLine, GivesTheOutcomeAndRequest) {
 INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLine, ::testing::ValuesIn(PARSE_CASES));
 
 TEST(ParseCommandLineHelp, NamesEveryOption) {
-    const QString help = parse_command_line({QStringLiteral("pressiva"), QStringLiteral("--help")}).text;
+    const QString help =
+        parse_command_line({QStringLiteral("pressiva"), QStringLiteral("--help")}).text;
     for (const char* option : {"--profile <name>", "--start", "--stop", "--toggle", "--minimized",
                                "--version", "--help"}) {
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
@@ -85,8 +118,10 @@ TEST(ParseCommandLineHelp, NamesEveryOption) {
 
 TEST(LaunchWire, RequestsAndRepliesSurviveTheTrip) {
     for (const LaunchRequest& request :
-         {LaunchRequest{}, request_of(QStringLiteral("Ünï \"quoted\"\nline"), RunAction::toggle, true),
-          request_of(QString(), RunAction::stop, false), request_of("Work", RunAction::start, false)}) {
+         {LaunchRequest{},
+          request_of(QStringLiteral("Ünï \"quoted\"\nline"), RunAction::toggle, true),
+          request_of(QString(), RunAction::stop, false),
+          request_of("Work", RunAction::start, false)}) {
         const QByteArray line = encode_request(request);
         EXPECT_TRUE(line.endsWith('\n'));
         EXPECT_EQ(line.count('\n'), 1) << "one line, whatever the name holds";

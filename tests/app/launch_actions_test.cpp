@@ -62,8 +62,8 @@ TEST_F(LaunchActions, ProfileIsSelectedAsAPickWould) {
     EXPECT_EQ(window.active_profile_name(), QStringLiteral("Work"));
     EXPECT_EQ(window.store->get_active_name(), QStringLiteral("Work"));
     EXPECT_EQ(window.keys_var(), QStringLiteral("w, space"));
-    EXPECT_TRUE(ui::testing::wait_for_log_line(window,
-                                               QStringLiteral("Active profile changed to 'Work'")));
+    EXPECT_TRUE(
+        ui::testing::wait_for_log_line(window, QStringLiteral("Active profile changed to 'Work'")));
 }
 
 TEST_F(LaunchActions, UnknownProfileIsRefusedAndNothingChanges) {

@@ -60,8 +60,8 @@ TEST_P(EndingSignal, DuringAPressReleasesTheKeyAndExitsWithZero) {
     bool signalled = false;
     std::string file_before;
     while (!signalled && Clock::now() < deadline) {
-        const auto event = recorder.next_event(
-            std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
+        const auto event =
+            recorder.next_event(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
         ASSERT_TRUE(event) << "no press arrived";
         if (!event->down || event->keysym_name != BORROWED_KEYSYM) {
             continue;

@@ -67,11 +67,11 @@ TEST_F(TempAppDataTest, WithoutHomeOrAppDataTheUserDatabaseNamesTheHome) {
     ScopedEnv no_home("HOME", std::nullopt);
     const passwd* user = getpwuid(getuid());
     ASSERT_NE(user, nullptr);
-    EXPECT_EQ(locate_app_dir(), QDir::cleanPath(QFile::decodeName(user->pw_dir) +
-                                                QStringLiteral("/Pressiva")));
+    EXPECT_EQ(locate_app_dir(),
+              QDir::cleanPath(QFile::decodeName(user->pw_dir) + QStringLiteral("/Pressiva")));
     ScopedEnv empty_home("HOME", QByteArray());
-    EXPECT_EQ(locate_app_dir(), QDir::cleanPath(QFile::decodeName(user->pw_dir) +
-                                                QStringLiteral("/Pressiva")));
+    EXPECT_EQ(locate_app_dir(),
+              QDir::cleanPath(QFile::decodeName(user->pw_dir) + QStringLiteral("/Pressiva")));
 }
 
 TEST_F(TempAppDataTest, FolderNamesAreUsedAsTheirBytes) {
@@ -79,8 +79,8 @@ TEST_F(TempAppDataTest, FolderNamesAreUsedAsTheirBytes) {
     const QByteArray utf8_base = QFile::encodeName(temp.path()) + "/Caf\xc3\xa9 \xe2\x98\x95";
     ScopedEnv appdata_env("APPDATA", utf8_base);
     ProfileStore store;
-    EXPECT_TRUE(std::filesystem::is_regular_file(
-        std::filesystem::path(utf8_base.toStdString()) / "Pressiva" / "profiles.json"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(utf8_base.toStdString()) /
+                                                 "Pressiva" / "profiles.json"));
 }
 
 TEST_F(TempAppDataTest, FolderNameThatIsNoTextIsRefusedNotReplacedByALookAlike) {
@@ -94,8 +94,8 @@ TEST_F(TempAppDataTest, FolderNameThatIsNoTextIsRefusedNotReplacedByALookAlike) 
         EXPECT_THAT(error_of([] { ProfileStore store; }),
                     StartsWith(std::string("The folder in ") + variable));
     }
-    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList()) << "nothing was created in the folder's place";
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
+        << "nothing was created in the folder's place";
 }
 #endif
 
@@ -104,7 +104,8 @@ TEST_F(TempAppDataTest, StaleTemporaryFilesOfASaveAreRemovedAtTheNextStart) {
     const QStringList stale{QStringLiteral("profiles.json.aB3xY9"),
                             QStringLiteral("profiles.json.000000")};
     const QStringList kept{QStringLiteral("profiles.json.broken-20260101-120000"),
-                           QStringLiteral("profiles.json.abcdefg"), QStringLiteral("profiles.json.ab-12x"),
+                           QStringLiteral("profiles.json.abcdefg"),
+                           QStringLiteral("profiles.json.ab-12x"),
                            QStringLiteral("other.json.aB3xY9"), QStringLiteral("notes.txt")};
     for (const QString& name : stale + kept) {
         write_bytes(QDir(data_dir()).filePath(name), "left over");
