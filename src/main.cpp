@@ -1,9 +1,15 @@
-// Pressiva: presses keyboard keys automatically. Takes no command-line arguments.
+// Pressiva: presses keyboard keys automatically. The command line is read in app/command_line.
 
+#include "app/close_requests.h"
+#include "app/command_line.h"
+#include "app/launch_actions.h"
+#include "app/single_instance.h"
+#include "storage/app_paths.h"
 #include "ui/app_ui.h"
 #include "ui/display_check.h"
 
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -16,6 +22,12 @@
 #endif
 
 namespace {
+
+using namespace pressiva;
+
+// How long a launch waits for a copy that holds the lock but does not answer yet (it may
+// still be opening its window).
+constexpr std::chrono::milliseconds RUNNING_COPY_PATIENCE(10000);
 
 #ifdef Q_OS_WIN
 // Asks for system DPI awareness. Called after QApplication, which has already declared the
@@ -32,14 +44,25 @@ void declare_dpi_awareness() {
 }
 #endif
 
+int start_failure(const std::exception& error) {
+    std::fprintf(stderr, "Pressiva could not start: %s\n", error.what());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (const std::string reason = pressiva::ui::missing_display_reason(); !reason.empty()) {
+    const app::CommandLine command_line =
+        app::parse_command_line(app::process_arguments(argc, argv));
+    if (command_line.outcome != app::CommandLine::Outcome::launch)
+        return app::report(command_line);
+    const app::LaunchRequest& request = command_line.request;
+
+    if (const std::string reason = ui::missing_display_reason(); !reason.empty()) {
         std::fprintf(stderr, "%s\n", reason.c_str());
         return 1;
     }
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pressiva"));
     // The desktop entry's name: Wayland's app id, so that docks group the window under it.
     QGuiApplication::setDesktopFileName(QStringLiteral(PRESSIVA_APP_ID));
@@ -47,17 +70,46 @@ int main(int argc, char* argv[]) {
     declare_dpi_awareness();
 #endif
 
-    std::unique_ptr<pressiva::ui::AppUI> window;
+    // One copy per user and data folder: a later launch hands its request to the running copy.
+    app::InstanceClaim instance;
     try {
-        window = std::make_unique<pressiva::ui::AppUI>();
+        instance = app::claim_instance(app::instance_address(storage::locate_app_dir()), request,
+                                       RUNNING_COPY_PATIENCE);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Pressiva could not start: %s\n", error.what());
-        return 1;
+        return start_failure(error);
     }
-    window->show();
+    if (!instance.primary)
+        return app::report(*instance.reply);
+    if (request.action == app::RunAction::stop)
+        return app::EXIT_OK; // no copy runs, so no run to stop
+
+    std::unique_ptr<ui::AppUI> window;
+    try {
+        window = std::make_unique<ui::AppUI>();
+    } catch (const std::exception& error) {
+        return start_failure(error);
+    }
+    app::CloseRequests close_requests;
+    QObject::connect(&close_requests, &app::CloseRequests::close_requested, window.get(),
+                     [&window] { app::close_on_request(*window); });
+    QString listen_error;
+    if (!instance.primary->listen(
+            [&window](const app::LaunchRequest& later) {
+                return app::act_on_request(*window, later, app::RequestOrigin::later_launch);
+            },
+            &listen_error))
+        std::fprintf(stderr, "pressiva: later launches cannot reach this copy: %s\n",
+                     qPrintable(listen_error));
+
+    const int launch_status =
+        app::report(app::act_on_request(*window, request, app::RequestOrigin::this_launch));
+    if (request.minimized)
+        window->showMinimized();
+    else
+        window->show();
     const int status = QApplication::exec();
     // Closing hid the window and ended the loop; destroying it now stops and joins a worker
     // that is still finishing, so no key stays held when the process ends.
     window.reset();
-    return status;
+    return launch_status != app::EXIT_OK ? launch_status : status;
 }

@@ -32,6 +32,9 @@ Json default_profile() {
 } // namespace
 
 ProfileStore::ProfileStore() : path(get_config_path()), data(empty_document()) {
+    // Left by a copy that was killed while saving; one copy runs per data folder, so no other
+    // process is writing one now.
+    remove_stale_save_files(path);
     load();
 }
 

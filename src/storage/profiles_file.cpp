@@ -1,8 +1,12 @@
 #include "storage/profiles_file.h"
 
+#include "storage/ordered_json_reader.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace pressiva::storage {
@@ -128,12 +132,8 @@ std::optional<Json> parse_profiles_bytes(const QByteArray& bytes) {
     // The parser checks UTF-8 strictly inside strings, and any byte above 0x7F outside a
     // string is a syntax error, so invalid UTF-8 anywhere fails here. Non-finite numbers
     // (overflowing literals) are parse errors as well.
-    Json document = Json::parse(text.cbegin(), text.cend(), nullptr, /*allow_exceptions=*/false,
-                                /*ignore_comments=*/false);
-    if (document.is_discarded()) {
-        return std::nullopt;
-    }
-    return document;
+    return parse_ordered_json(
+        std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
 ProfilesFileContent read_profiles_file(const QString& path) {
@@ -213,6 +213,24 @@ void check_profiles_file_writable(const QString& path) {
     if (!QFileInfo(file.absolutePath()).isWritable()) {
         fail(QStringLiteral("Could not write '%1': Permission denied").arg(path));
     }
+}
+
+int remove_stale_save_files(const QString& path) {
+    const QFileInfo file(path);
+    // QSaveFile's temporary name: the file's name, a dot and six letters or digits.
+    const QRegularExpression temporary_name(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(file.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QDir folder = file.absoluteDir();
+    int removed = 0;
+    const QStringList candidates =
+        folder.entryList({file.fileName() + QStringLiteral(".??????")},
+                         QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : candidates) {
+        if (temporary_name.match(name).hasMatch() && QFile::remove(folder.filePath(name))) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 QString keep_unusable_file(const QString& path, const std::optional<QByteArray>& bytes) {

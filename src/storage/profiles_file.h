@@ -59,6 +59,11 @@ bool profiles_file_holds(const QString& path, const Json& document);
 // could not be replaced; writes nothing.
 void check_profiles_file_writable(const QString& path);
 
+// Removes the temporary files that an interrupted write_profiles_file left beside the file
+// ("<file>.XXXXXX", six letters or digits); nothing else in the folder is touched. Only safe
+// while no other process writes the file. Returns how many were removed.
+int remove_stale_save_files(const QString& path);
+
 // Keeps unusable content beside the file as "<file>.broken-YYYYMMDD-HHMMSS" (local time, with
 // "-2", "-3", ... when taken) before it is replaced: the bytes when they could be read,
 // otherwise the file itself is moved there. Nothing is kept for an empty file or a folder.

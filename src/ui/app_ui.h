@@ -107,6 +107,15 @@ public:
     void on_test();
     void on_clear();
 
+    // ---- commands from the command line and from later launches ---------------------------
+    bool has_profile(const QString& name) const;
+    // Selects a stored profile as picking it in the list would; an unknown name does nothing.
+    void select_profile(const QString& name);
+    // Stops an active run, otherwise starts one as the Start button would.
+    void toggle_run();
+    // Shows the window, restored when minimised, in front of the others.
+    void bring_to_front();
+
     // ---- form and display values (each one lives in the widget that shows it) -------------
     QString active_profile_name() const;
     void set_active_profile_name(const QString& name);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -75,6 +76,13 @@ ChildProcess::ChildProcess(const Options& options) {
     if (pid_ == 0) {
         if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) {
             _exit(126);
+        }
+        if (!options.stderr_path.empty()) {
+            const int fd = open(options.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) {
+                _exit(126);
+            }
+            close(fd);
         }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);

@@ -17,6 +17,7 @@ public:
         std::vector<std::string> argv;                        // argv[0] is the program path
         std::vector<std::pair<std::string, std::string>> env; // set or replaced
         std::string working_dir;                              // empty: the test's own
+        std::string stderr_path;                              // empty: the test's stderr
     };
 
     explicit ChildProcess(const Options& options);

@@ -158,4 +158,20 @@ bool XTestDisplay::any_key_down() {
     return false;
 }
 
+bool XTestDisplay::keymap_has(const std::string& keysym_name) {
+    Display* display = display_.get();
+    const KeySym wanted = XStringToKeysym(keysym_name.c_str());
+    int min_keycode = 0;
+    int max_keycode = 0;
+    XDisplayKeycodes(display, &min_keycode, &max_keycode);
+    int per_keycode = 0;
+    std::unique_ptr<KeySym, XFreer> map(XGetKeyboardMapping(
+        display, static_cast<KeyCode>(min_keycode), max_keycode - min_keycode + 1, &per_keycode));
+    if (!map || wanted == NoSymbol) {
+        return false;
+    }
+    const int count = (max_keycode - min_keycode + 1) * per_keycode;
+    return std::find(map.get(), map.get() + count, wanted) != map.get() + count;
+}
+
 } // namespace pressiva::e2e

@@ -42,6 +42,10 @@ public:
     // True when the server reports any key as held down.
     bool any_key_down();
 
+    // True when some keycode of the server's current keyboard map yields the keysym called
+    // `keysym_name` (read afresh, not from this connection's cache).
+    bool keymap_has(const std::string& keysym_name);
+
 private:
     struct Closer {
         void operator()(_XDisplay* display) const;

@@ -10,7 +10,11 @@
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace pressiva::storage::testing {
@@ -56,6 +60,61 @@ TEST_P(HomeFolderTest, ServesWhenAppDataIsUnsetOrEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(AppData, HomeFolderTest,
                          ::testing::Values(std::nullopt, std::optional<QByteArray>("")));
+
+#ifdef Q_OS_UNIX
+TEST_F(TempAppDataTest, WithoutHomeOrAppDataTheUserDatabaseNamesTheHome) {
+    ScopedEnv no_appdata("APPDATA", QByteArray());
+    ScopedEnv no_home("HOME", std::nullopt);
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(locate_app_dir(),
+              QDir::cleanPath(QFile::decodeName(user->pw_dir) + QStringLiteral("/Pressiva")));
+    ScopedEnv empty_home("HOME", QByteArray());
+    EXPECT_EQ(locate_app_dir(),
+              QDir::cleanPath(QFile::decodeName(user->pw_dir) + QStringLiteral("/Pressiva")));
+}
+
+TEST_F(TempAppDataTest, FolderNamesAreUsedAsTheirBytes) {
+    // Valid UTF-8 beyond ASCII: the folder with exactly these bytes.
+    const QByteArray utf8_base = QFile::encodeName(temp.path()) + "/Caf\xc3\xa9 \xe2\x98\x95";
+    ScopedEnv appdata_env("APPDATA", utf8_base);
+    ProfileStore store;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(utf8_base.toStdString()) /
+                                                 "Pressiva" / "profiles.json"));
+}
+
+TEST_F(TempAppDataTest, FolderNameThatIsNoTextIsRefusedNotReplacedByALookAlike) {
+    // Latin-1 "Café": Qt would read the last byte as U+FFFD and name another folder.
+    const QByteArray latin1_base = QFile::encodeName(temp.path()) + "/Caf\xe9";
+    for (const char* variable : {"APPDATA", "HOME"}) {
+        ScopedEnv appdata_env("APPDATA", std::strcmp(variable, "APPDATA") == 0
+                                             ? std::optional<QByteArray>(latin1_base)
+                                             : std::nullopt);
+        ScopedEnv home_env("HOME", latin1_base);
+        EXPECT_THAT(error_of([] { ProfileStore store; }),
+                    StartsWith(std::string("The folder in ") + variable));
+    }
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
+        << "nothing was created in the folder's place";
+}
+#endif
+
+TEST_F(TempAppDataTest, StaleTemporaryFilesOfASaveAreRemovedAtTheNextStart) {
+    given_file(golden("default.json"));
+    const QStringList stale{QStringLiteral("profiles.json.aB3xY9"),
+                            QStringLiteral("profiles.json.000000")};
+    const QStringList kept{QStringLiteral("profiles.json.broken-20260101-120000"),
+                           QStringLiteral("profiles.json.abcdefg"),
+                           QStringLiteral("profiles.json.ab-12x"),
+                           QStringLiteral("other.json.aB3xY9"), QStringLiteral("notes.txt")};
+    for (const QString& name : stale + kept) {
+        write_bytes(QDir(data_dir()).filePath(name), "left over");
+    }
+    ProfileStore store;
+    QStringList expected = kept + QStringList{QStringLiteral("profiles.json")};
+    expected.sort();
+    EXPECT_EQ(QDir(data_dir()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
 
 TEST_F(TempAppDataTest, FileInPlaceOfTheFolderIsNamedInTheError) {
     write_bytes(temp.filePath(QStringLiteral("Pressiva")), "not a folder");

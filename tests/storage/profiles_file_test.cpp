@@ -105,6 +105,21 @@ TEST(ParseProfilesBytes, KeepsTheLastOfDuplicateMembersInTheFirstPlace) {
     EXPECT_EQ(document->dump(), R"({"a":3,"b":2})");
 }
 
+TEST(ParseProfilesBytes, LargeObjectsGiveWhatTheLibraryParserGives) {
+    // Beyond a handful of members the reader looks names up in an index of its own: order,
+    // nesting and the rule for a name given twice must stay those of Json::parse.
+    std::string text = R"({"profiles": {)";
+    for (int i = 0; i < 40; ++i) {
+        text += "\"p" + std::to_string(i) + R"(": {"name": "p)" + std::to_string(i) +
+                R"(", "keys": ["e", {"x": [1, 2.5, null, true]}]}, )";
+    }
+    text += R"("p5": "again", "p39": {"late": 1}, "p0": [], "p40": false}, "active": "p5"})";
+    const auto document = parse_profiles_bytes(QByteArray::fromStdString(text));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->dump(), Json::parse(text).dump());
+    EXPECT_EQ(document->at("profiles").size(), 41U);
+}
+
 TEST(ParseProfilesBytes, RefusesDocumentsNestedDeeperThanTheLimit) {
     const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
     EXPECT_TRUE(parse_profiles_bytes(nested(MAX_DOCUMENT_NESTING_DEPTH)));

@@ -1,0 +1,84 @@
+#include "app/launch_actions.h"
+
+#include "ui/app_ui.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+
+namespace pressiva::app {
+namespace {
+
+void print_refusal(const QString& message) {
+    std::fprintf(stderr, "pressiva: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+LaunchReply act_on_request(ui::AppUI& window, const LaunchRequest& request, RequestOrigin origin) {
+    const bool running = window.engine->is_running();
+    if (request.profile) {
+        const QString& name = *request.profile;
+        if (!window.has_profile(name)) {
+            return {EXIT_USAGE, QStringLiteral("No profile named '%1'.").arg(name)};
+        }
+        // The profile list is locked during a run; a request cannot go around that.
+        if (running && name != window.active_profile_name()) {
+            return {EXIT_REFUSED, QStringLiteral("A run is active; stop it before choosing "
+                                                 "the profile '%1'.")
+                                      .arg(name)};
+        }
+        if (!running) {
+            window.select_profile(name);
+        }
+    }
+    ui::AppUI* const target = &window;
+    switch (request.action) {
+    case RunAction::start:
+        QTimer::singleShot(0, target, [target] { target->on_start(); });
+        break;
+    case RunAction::stop:
+        target->on_stop();
+        break;
+    case RunAction::toggle:
+        QTimer::singleShot(0, target, [target] { target->toggle_run(); });
+        break;
+    case RunAction::none:
+        if (origin == RequestOrigin::later_launch && !request.minimized) {
+            window.bring_to_front();
+        }
+        break;
+    }
+    return {};
+}
+
+void close_on_request(ui::AppUI& window) {
+    window.close(); // on_close stops a run; the engine releases a held key as it ends
+    // Leaves every event loop, nested ones of open message boxes too.
+    QCoreApplication::exit(EXIT_OK);
+}
+
+int report(const CommandLine& command_line) {
+    switch (command_line.outcome) {
+    case CommandLine::Outcome::show_help:
+    case CommandLine::Outcome::show_version:
+        std::fputs(command_line.text.toLocal8Bit().constData(), stdout);
+        return EXIT_OK;
+    case CommandLine::Outcome::refuse:
+        print_refusal(command_line.text);
+        return EXIT_USAGE;
+    case CommandLine::Outcome::launch:
+        break;
+    }
+    return EXIT_OK;
+}
+
+int report(const LaunchReply& reply) {
+    if (!reply.message.isEmpty()) {
+        print_refusal(reply.message);
+    }
+    return reply.exit_status;
+}
+
+} // namespace pressiva::app

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/command_line.h"
+#include "app/launch_request.h"
+
+namespace pressiva::ui {
+class AppUI;
+}
+
+namespace pressiva::app {
+
+// Where a request comes from: this process's own command line, while the window is being
+// opened, or a later launch that handed its command line to this running copy.
+enum class RequestOrigin { this_launch, later_launch };
+
+// Acts on a request in the window: selects the profile, then starts, stops or toggles a run
+// (posted to the event loop, so that the reply never waits behind a message box). A refusal
+// changes nothing and says why in the reply. A later launch without a run command brings the
+// window to the front; a run command leaves it where it is, so that the keys keep going to
+// the window that has the focus.
+LaunchReply act_on_request(ui::AppUI& window, const LaunchRequest& request, RequestOrigin origin);
+
+// Ends the program as closing the window does, also while a message box or dialog runs its
+// own event loop.
+void close_on_request(ui::AppUI& window);
+
+// Writes a refusal's line to stderr, or help and version text to stdout; returns the exit
+// status that goes with it.
+int report(const CommandLine& command_line);
+int report(const LaunchReply& reply);
+
+} // namespace pressiva::app

@@ -1,0 +1,138 @@
+#include "storage/ordered_json_reader.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace pressiva::storage {
+namespace {
+
+// Objects up to this many members are searched member by member, as the ordered map does;
+// larger ones get a hash index. Profile objects stay below it.
+constexpr std::size_t LINEAR_SEARCH_MEMBERS = 16;
+
+using Members = Json::object_t;
+using MemberVector = std::vector<Members::value_type, Members::allocator_type>;
+
+// nlohmann's SAX interface, building the document.
+class DocumentBuilder {
+public:
+    explicit DocumentBuilder(Json& root) : root_(root) {}
+
+    bool null() { return put(Json(nullptr)); }
+    bool boolean(bool value) { return put(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return put(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return put(Json(value)); }
+    bool number_float(Json::number_float_t value, const Json::string_t& /*text*/) {
+        return put(Json(value));
+    }
+    bool string(Json::string_t& value) { return put(Json(std::move(value))); }
+    bool binary(Json::binary_t& value) { return put(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t /*count*/) {
+        open(put(Json::object()));
+        return true;
+    }
+    bool key(Json::string_t& name) {
+        Frame& frame = frames_.back();
+        MemberVector& members = frame.value->get_ref<Members&>();
+        if (const auto found = frame.find(members, name)) {
+            member_ = &members[*found].second;
+            return true;
+        }
+        if (frame.index) {
+            frame.index->emplace(name, members.size());
+        }
+        members.emplace_back(std::move(name), nullptr);
+        member_ = &members.back().second;
+        if (!frame.index && members.size() > LINEAR_SEARCH_MEMBERS) {
+            frame.build_index(members);
+        }
+        return true;
+    }
+    bool end_object() {
+        frames_.pop_back();
+        return true;
+    }
+
+    bool start_array(std::size_t /*count*/) {
+        open(put(Json::array()));
+        return true;
+    }
+    bool end_array() {
+        frames_.pop_back();
+        return true;
+    }
+
+    template <class Exception>
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                     const Exception& /*error*/) {
+        return false;
+    }
+
+private:
+    struct Frame {
+        Json* value = nullptr;
+        std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+
+        std::optional<std::size_t> find(const MemberVector& members,
+                                        const std::string& name) const {
+            if (index) {
+                const auto found = index->find(name);
+                return found == index->end() ? std::nullopt : std::optional(found->second);
+            }
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (members[i].first == name) {
+                    return i;
+                }
+            }
+            return std::nullopt;
+        }
+        void build_index(const MemberVector& members) {
+            index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                index->emplace(members[i].first, i);
+            }
+        }
+    };
+
+    // Stores a value where the text puts it: the root, the next element of the open array, or
+    // the member whose name came last. Returns where it went.
+    Json* put(Json&& value) {
+        if (frames_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& container = *frames_.back().value;
+        if (container.is_array()) {
+            auto& elements = container.get_ref<Json::array_t&>();
+            elements.push_back(std::move(value));
+            return &elements.back();
+        }
+        *member_ = std::move(value);
+        return member_;
+    }
+
+    // The parent's storage does not grow while a child is open, so `value` stays valid.
+    void open(Json* value) { frames_.push_back(Frame{value, nullptr}); }
+
+    Json& root_;
+    std::vector<Frame> frames_;
+    Json* member_ = nullptr;
+};
+
+} // namespace
+
+std::optional<Json> parse_ordered_json(std::string_view text) {
+    Json document;
+    DocumentBuilder builder(document);
+    if (!Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
+                         /*strict=*/true, /*ignore_comments=*/false)) {
+        return std::nullopt;
+    }
+    return document;
+}
+
+} // namespace pressiva::storage

@@ -1,0 +1,40 @@
+// Commands that reach the window from outside it: the command line of this launch and of later
+// launches, which the running copy receives.
+
+#include "ui/app_ui.h"
+
+#include <QComboBox>
+
+namespace pressiva::ui {
+
+bool AppUI::has_profile(const QString& name) const {
+    return store->list_profiles().contains(name);
+}
+
+void AppUI::select_profile(const QString& name) {
+    if (!has_profile(name)) {
+        return;
+    }
+    set_active_profile_name(name);
+    on_profile_selected();
+}
+
+void AppUI::toggle_run() {
+    if (engine->is_running()) {
+        on_stop();
+    } else {
+        on_start();
+    }
+}
+
+void AppUI::bring_to_front() {
+    if (isMinimized()) {
+        showNormal();
+    } else {
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+} // namespace pressiva::ui

@@ -1,0 +1,125 @@
+// A request from the command line acting on the real window (fake keyboard, offscreen): the
+// profile it names, the run commands, and the refusals that leave everything as it was.
+
+#include "app/command_line.h"
+#include "app/launch_actions.h"
+#include "ui_test_support.h"
+
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+namespace pressiva::app {
+namespace {
+
+using ui::testing::run_posted_events;
+using ui::testing::wait_until;
+using ui::testing::WindowHarness;
+using ui::testing::WindowOptions;
+
+const QByteArray TWO_PROFILES = R"({
+  "active": "Default",
+  "profiles": {
+    "Default": {"name": "Default", "keys": ["e"]},
+    "Work": {"name": "Work", "keys": ["w", "space"], "interval_fixed": 2}
+  }
+})";
+
+// One interval second lasts 20 ms, so runs come and go quickly.
+EngineTiming fast_timing() {
+    EngineTiming timing;
+    timing.second = std::chrono::milliseconds(20);
+    timing.hold = std::chrono::milliseconds(2);
+    timing.poll = std::chrono::milliseconds(5);
+    return timing;
+}
+
+class LaunchActions : public ::testing::Test {
+protected:
+    LaunchActions()
+        : ui_(WindowOptions{}.with_profiles(TWO_PROFILES).with_engine_timing(fast_timing())) {
+        run_posted_events();
+    }
+
+    LaunchReply act(std::optional<QString> profile, RunAction action,
+                    RequestOrigin origin = RequestOrigin::later_launch) {
+        const LaunchReply reply =
+            act_on_request(ui_.window(), LaunchRequest{std::move(profile), action, false}, origin);
+        run_posted_events();
+        return reply;
+    }
+
+    bool running() { return ui_.window().engine->is_running(); }
+    bool wait_for_run(bool active) {
+        return wait_until([&] { return running() == active; });
+    }
+
+    WindowHarness ui_;
+};
+
+TEST_F(LaunchActions, ProfileIsSelectedAsAPickWould) {
+    EXPECT_EQ(act(QStringLiteral("Work"), RunAction::none), LaunchReply{});
+    ui::AppUI& window = ui_.window();
+    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Work"));
+    EXPECT_EQ(window.store->get_active_name(), QStringLiteral("Work"));
+    EXPECT_EQ(window.keys_var(), QStringLiteral("w, space"));
+    EXPECT_TRUE(
+        ui::testing::wait_for_log_line(window, QStringLiteral("Active profile changed to 'Work'")));
+}
+
+TEST_F(LaunchActions, UnknownProfileIsRefusedAndNothingChanges) {
+    const QByteArray before = ui_.app_data().read_profiles();
+    for (const RunAction action : {RunAction::none, RunAction::start, RunAction::toggle}) {
+        const LaunchReply reply = act(QStringLiteral("work"), action);
+        EXPECT_EQ(reply.exit_status, EXIT_USAGE);
+        EXPECT_EQ(reply.message, QStringLiteral("No profile named 'work'."));
+    }
+    EXPECT_EQ(ui_.window().active_profile_name(), QStringLiteral("Default"));
+    EXPECT_EQ(ui_.app_data().read_profiles(), before);
+    EXPECT_FALSE(running());
+}
+
+TEST_F(LaunchActions, StartStopAndToggleActAsTheButtons) {
+    EXPECT_EQ(act(QStringLiteral("Work"), RunAction::start), LaunchReply{});
+    ASSERT_TRUE(wait_for_run(true));
+    EXPECT_EQ(ui_.window().engine->keys, (std::vector<std::string>{"w", "space"}));
+    EXPECT_EQ(act(std::nullopt, RunAction::stop), LaunchReply{});
+    ASSERT_TRUE(wait_for_run(false));
+
+    EXPECT_EQ(act(std::nullopt, RunAction::toggle), LaunchReply{});
+    ASSERT_TRUE(wait_for_run(true));
+    EXPECT_EQ(act(std::nullopt, RunAction::toggle), LaunchReply{});
+    ASSERT_TRUE(wait_for_run(false));
+
+    // Stop with no run active does nothing and is no refusal.
+    EXPECT_EQ(act(std::nullopt, RunAction::stop), LaunchReply{});
+}
+
+TEST_F(LaunchActions, AnotherProfileIsRefusedDuringARun) {
+    act(std::nullopt, RunAction::start);
+    ASSERT_TRUE(wait_for_run(true));
+    const LaunchReply refused = act(QStringLiteral("Work"), RunAction::none);
+    EXPECT_EQ(refused.exit_status, EXIT_REFUSED);
+    EXPECT_EQ(refused.message,
+              QStringLiteral("A run is active; stop it before choosing the profile 'Work'."));
+    EXPECT_EQ(ui_.window().active_profile_name(), QStringLiteral("Default"));
+    EXPECT_TRUE(running());
+    // Naming the profile that runs is no change, so stopping it that way works.
+    EXPECT_EQ(act(QStringLiteral("Default"), RunAction::stop), LaunchReply{});
+    EXPECT_TRUE(wait_for_run(false));
+}
+
+TEST_F(LaunchActions, LaterLaunchBringsAMinimisedWindowBackButARunCommandDoesNot) {
+    ui::AppUI& window = ui_.window();
+    window.showMinimized();
+    run_posted_events();
+    act(std::nullopt, RunAction::stop);
+    EXPECT_TRUE(window.isMinimized()) << "a shortcut's run command must not take the focus";
+    act(std::nullopt, RunAction::none, RequestOrigin::this_launch);
+    EXPECT_TRUE(window.isMinimized());
+    act(std::nullopt, RunAction::none);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+}
+
+} // namespace
+} // namespace pressiva::app
