@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libx11-dev libxtst-dev nlohmann-json3-dev
+  qt6-base-dev libgl-dev libx11-dev libxtst-dev libxi-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   xvfb xauth x11-utils
   fonts-noto-color-emoji fonts-dejavu-core
