@@ -168,7 +168,7 @@ TEST(StartCommand, SummaryAndEngineShowTheStopKeyInTheSameUpperCase) {
         SCOPED_TRACE(typed.toStdString());
         WindowHarness ui(with_profiles({}));
         AppUI& window = ui.window();
-        type_into(window.stop_entry, typed);
+        window.stop_entry->setText(typed); // key clicks cannot type these letters
 
         click(window.start_btn);
 
