@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth x11-utils
   fonts-noto-color-emoji fonts-dejavu-core
+  unicode-data # read by scripts/generate_case_tables.py only
 )
 # Cross-compiling the Windows keyboard and engine and running their tests under Wine.
 if [[ "${PRESSIVA_SKIP_WINDOWS:-0}" != 1 ]]; then
