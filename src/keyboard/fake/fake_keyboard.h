@@ -19,8 +19,8 @@ namespace pressiva::keyboard {
 // the keys a test marks as held, and fails to resolve the names a test rejects. Resolves every
 // other valid key name. Keys are recorded and scripted by their canonical names
 // (combination_name: "e", "space", "ctrl+s"). Watches held keys without a thread of its own:
-// a watcher hears of a change on the thread that made it (set_held, press, release). Safe to
-// use from several threads at once.
+// a watcher hears of a change on the thread that calls set_held, press or release. Safe to use
+// from several threads at once.
 class FakeKeyboard : public Keyboard {
 public:
     enum class Action { Press, Release };
