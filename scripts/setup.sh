@@ -6,11 +6,12 @@ cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libx11-dev libxtst-dev nlohmann-json3-dev
+  qt6-base-dev libgl-dev libx11-dev libxtst-dev libxi-dev nlohmann-json3-dev
   libevdev-dev libxkbcommon-dev xkb-data
   libgtest-dev libgmock-dev
   xvfb xauth x11-utils
   fonts-noto-color-emoji fonts-dejavu-core
+  unicode-data # read by scripts/generate_case_tables.py only
   # Packing and checking the .deb: dpkg-shlibdeps, the desktop and AppStream validators, lintian.
   dpkg-dev desktop-file-utils appstream lintian
 )

@@ -1,8 +1,13 @@
 // Measures the engine against its timing bars with the system keyboard (run it under Xvfb):
 //   - punctuality: gap between consecutive press starts minus (interval + hold);
 //   - stop: time from stop() to the end of the worker;
-//   - CPU used by the process while the run waits between presses.
-// usage: engine_bench [--fake] [--presses N] [--stops N]
+//   - CPU used by the process while the run waits between presses;
+//   - CPU used by the process while a run waits out a 13 s interval;
+//   - stop key: time from an XTEST press of the stop key to the end of the worker (system
+//     keyboard only).
+// --poll makes the keyboard refuse to watch the stop key, so the engine polls it as it does
+// where key events are unavailable.
+// usage: engine_bench [--fake] [--poll] [--presses N] [--stops N] [--stop-keys N]
 // Exits 0 when every bar is met, 1 when one is missed, 2 when the bench cannot run.
 
 #include "engine/pressiva_engine.h"
@@ -35,6 +40,11 @@ constexpr double MEDIAN_GAP_BAR_MS = 1.0;
 constexpr double P99_GAP_BAR_MS = 2.0;
 constexpr double STOP_BAR_MS = 5.0;
 constexpr double CPU_BAR_PERCENT = 0.2;
+constexpr long long LONG_INTERVAL_S = 13;
+constexpr auto IDLE_WINDOW = 12s; // inside the first long interval, clear of its ends
+constexpr double IDLE_CPU_BAR_PERCENT = 0.02;
+constexpr double STOP_KEY_MEDIAN_BAR_MS = 2.0;
+constexpr double STOP_KEY_MAX_BAR_MS = 10.0;
 
 std::chrono::nanoseconds process_cpu_time() {
     timespec now{};
@@ -53,21 +63,36 @@ public:
         std::chrono::nanoseconds cpu_at_release;
     };
 
-    explicit RecordingKeyboard(std::shared_ptr<Keyboard> inner) : inner_(std::move(inner)) {}
+    // With `refuse_watching`, watch() fails as on a system without key events.
+    RecordingKeyboard(std::shared_ptr<Keyboard> inner, bool refuse_watching)
+        : inner_(std::move(inner)), refuse_watching_(refuse_watching) {}
 
     bool is_available() const override { return inner_->is_available(); }
     std::string unavailable_reason() const override { return inner_->unavailable_reason(); }
-    bool is_pressed(const std::string& name) override { return inner_->is_pressed(name); }
+    pressiva::keyboard::KeyCombination resolve(const std::string& name) override {
+        return inner_->resolve(name);
+    }
+    bool is_pressed(const pressiva::keyboard::KeyCombination& keys) override {
+        return inner_->is_pressed(keys);
+    }
+    std::unique_ptr<pressiva::keyboard::KeyWatcher>
+    watch(const pressiva::keyboard::KeyCombination& keys,
+          std::function<void(bool held)> on_change) override {
+        if (refuse_watching_) {
+            throw pressiva::keyboard::KeyboardError("refused by engine_bench --poll");
+        }
+        return inner_->watch(keys, std::move(on_change));
+    }
 
-    void press(const std::string& name) override {
+    void press(const pressiva::keyboard::KeyCombination& keys) override {
         const Press started{Clock::now(), process_cpu_time(), {}, {}};
-        inner_->press(name);
+        inner_->press(keys);
         std::lock_guard lock(mutex_);
         presses_.push_back(started);
     }
 
-    void release(const std::string& name) override {
-        inner_->release(name);
+    void release(const pressiva::keyboard::KeyCombination& keys) override {
+        inner_->release(keys);
         const auto released = Clock::now();
         const auto cpu = process_cpu_time();
         bool done = false;
@@ -100,6 +125,7 @@ public:
 
 private:
     std::shared_ptr<Keyboard> inner_;
+    bool refuse_watching_;
     mutable std::mutex mutex_;
     std::condition_variable released_;
     std::vector<Press> presses_;
@@ -108,8 +134,10 @@ private:
 
 struct Options {
     bool fake = false;
+    bool poll = false;
     int presses = 21;
     int stops = 10;
+    int stop_keys = 20;
 };
 
 Options parse_options(int argc, char** argv) {
@@ -118,12 +146,17 @@ Options parse_options(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--fake") {
             options.fake = true;
+        } else if (arg == "--poll") {
+            options.poll = true;
+        } else if (arg == "--stop-keys" && i + 1 < argc) {
+            options.stop_keys = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--presses" && i + 1 < argc) {
             options.presses = std::max(2, std::atoi(argv[++i]));
         } else if (arg == "--stops" && i + 1 < argc) {
             options.stops = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: engine_bench [--fake] [--presses N] [--stops N]\n");
+            std::fprintf(stderr, "usage: engine_bench [--fake] [--poll] [--presses N] [--stops N] "
+                                 "[--stop-keys N]\n");
             std::exit(2);
         }
     }
@@ -155,8 +188,7 @@ void configure(pressiva::PressivaEngine& engine) {
 }
 
 // Runs `presses` presses and reports punctuality and the CPU used while waiting.
-bool measure_run(const std::shared_ptr<pressiva::keyboard::Keyboard>& keyboard, int presses) {
-    auto recorder = std::make_shared<RecordingKeyboard>(keyboard);
+bool measure_run(const std::shared_ptr<RecordingKeyboard>& recorder, int presses) {
     pressiva::PressivaEngine engine(recorder);
     configure(engine);
 
@@ -219,6 +251,98 @@ bool measure_run(const std::shared_ptr<pressiva::keyboard::Keyboard>& keyboard, 
 
 // Stops `stops` runs: every other one in the middle of the first press's hold, the others at
 // offsets spread over the wait before it.
+void wait_until_idle(const pressiva::PressivaEngine& engine) {
+    while (engine.is_running()) {
+        // No sleep: it would measure the scheduler's timer slack rather than the engine.
+        // Yielding leaves the core to the worker on a busy machine.
+        std::this_thread::yield();
+    }
+}
+
+// Waits for the "Interval mode" line, the last before the loop begins.
+class LoopStart {
+public:
+    pressiva::PressivaEngine::LogFn log_fn() {
+        return [this](const std::string& message, const std::string&) {
+            if (message.find("Interval mode: ") != std::string::npos) {
+                {
+                    std::lock_guard lock(mutex_);
+                    started_ = true;
+                }
+                changed_.notify_all();
+            }
+        };
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return started_; });
+        started_ = false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool started_ = false;
+};
+
+// The CPU the whole process uses while a run waits out a long interval before its first press.
+bool measure_idle(const std::shared_ptr<pressiva::keyboard::Keyboard>& keyboard) {
+    LoopStart loop;
+    pressiva::PressivaEngine engine(keyboard, loop.log_fn());
+    configure(engine);
+    engine.interval_fixed = LONG_INTERVAL_S;
+    engine.start();
+    loop.wait();
+    std::this_thread::sleep_for(200ms); // past the watcher's start-up
+    const auto cpu_before = process_cpu_time();
+    const auto wall_before = Clock::now();
+    std::this_thread::sleep_for(IDLE_WINDOW);
+    const auto cpu = process_cpu_time() - cpu_before;
+    const auto wall = Clock::now() - wall_before;
+    engine.stop();
+    wait_until_idle(engine);
+
+    const double pct = 100.0 * Millis(cpu).count() / Millis(wall).count();
+    const bool met = pct <= IDLE_CPU_BAR_PERCENT;
+    std::printf("CPU while a run waits at a %lld s interval: %.4f %% of one core (%.3f ms in "
+                "%.1f s)  [bar: <= %.2f %%] %s\n",
+                LONG_INTERVAL_S, pct, Millis(cpu).count(),
+                std::chrono::duration<double>(wall).count(), IDLE_CPU_BAR_PERCENT, verdict(met));
+    return met;
+}
+
+// Presses the stop key through an XTEST connection of its own, as the user would, at spread
+// moments of a run's wait, and times until the worker has ended.
+bool measure_stop_key(const std::shared_ptr<pressiva::keyboard::Keyboard>& keyboard, int times) {
+    const std::unique_ptr<pressiva::keyboard::Keyboard> user =
+        pressiva::keyboard::create_system_keyboard();
+    const pressiva::keyboard::KeyCombination stop_key = user->resolve("f12");
+    LoopStart loop;
+    pressiva::PressivaEngine engine(keyboard, loop.log_fn());
+    configure(engine);
+    engine.interval_fixed = LONG_INTERVAL_S;
+
+    std::vector<double> latency_ms;
+    for (int i = 0; i < times; ++i) {
+        engine.start();
+        loop.wait();
+        // Off the poll's beat, so that a polling engine shows its spread of delays.
+        std::this_thread::sleep_for(std::chrono::milliseconds(7 + 13 * i % 50));
+        const auto pressed = Clock::now();
+        user->press(stop_key);
+        wait_until_idle(engine);
+        latency_ms.push_back(Millis(Clock::now() - pressed).count());
+        user->release(stop_key);
+    }
+    const double median = percentile(latency_ms, 50);
+    const double worst = *std::max_element(latency_ms.begin(), latency_ms.end());
+    const bool met = median <= STOP_KEY_MEDIAN_BAR_MS && worst <= STOP_KEY_MAX_BAR_MS;
+    std::printf("stop key pressed to worker end over %d runs: median %.3f ms, max %.3f ms  "
+                "[bar: median <= %.0f ms, max <= %.0f ms] %s\n",
+                times, median, worst, STOP_KEY_MEDIAN_BAR_MS, STOP_KEY_MAX_BAR_MS, verdict(met));
+    return met;
+}
+
 bool measure_stops(const std::shared_ptr<pressiva::keyboard::Keyboard>& keyboard, int stops) {
     pressiva::PressivaEngine engine(keyboard);
     configure(engine);
@@ -234,11 +358,7 @@ bool measure_stops(const std::shared_ptr<pressiva::keyboard::Keyboard>& keyboard
         }
         const auto asked = Clock::now();
         engine.stop();
-        while (engine.is_running()) {
-            // No sleep: it would measure the scheduler's timer slack rather than the engine.
-            // Yielding leaves the core to the worker on a busy machine.
-            std::this_thread::yield();
-        }
+        wait_until_idle(engine);
         latency_ms.push_back(Millis(Clock::now() - asked).count());
     }
     const double median = percentile(latency_ms, 50);
@@ -254,27 +374,30 @@ bool measure_stops(const std::shared_ptr<pressiva::keyboard::Keyboard>& keyboard
 
 int main(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
-    std::shared_ptr<pressiva::keyboard::Keyboard> keyboard;
+    std::shared_ptr<pressiva::keyboard::Keyboard> inner;
     if (options.fake) {
-        keyboard = std::make_shared<pressiva::keyboard::FakeKeyboard>();
+        inner = std::make_shared<pressiva::keyboard::FakeKeyboard>();
     } else {
-        keyboard = pressiva::keyboard::create_system_keyboard();
+        inner = pressiva::keyboard::create_system_keyboard();
     }
+    const auto keyboard = std::make_shared<RecordingKeyboard>(inner, options.poll);
     if (!keyboard->is_available()) {
         std::fprintf(stderr, "engine_bench: the keyboard is unavailable: %s\n",
                      keyboard->unavailable_reason().c_str());
         return 2;
     }
-    std::printf("engine_bench: %s keyboard, fixed interval %lld s, hold %lld ms, %d presses, "
-                "%d stops\n",
-                options.fake ? "fake" : "system", INTERVAL_S, static_cast<long long>(HOLD.count()),
-                options.presses, options.stops);
+    std::printf("engine_bench: %s keyboard, stop key %s, fixed interval %lld s, hold %lld ms, "
+                "%d presses, %d stops\n",
+                options.fake ? "fake" : "system", options.poll ? "polled" : "watched", INTERVAL_S,
+                static_cast<long long>(HOLD.count()), options.presses, options.stops);
     std::fflush(stdout);
 
     try {
         const bool run_ok = measure_run(keyboard, options.presses);
         const bool stops_ok = measure_stops(keyboard, options.stops);
-        return run_ok && stops_ok ? 0 : 1;
+        const bool idle_ok = measure_idle(keyboard);
+        const bool stop_key_ok = options.fake || measure_stop_key(keyboard, options.stop_keys);
+        return run_ok && stops_ok && idle_ok && stop_key_ok ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "engine_bench: %s\n", e.what());
         return 2;

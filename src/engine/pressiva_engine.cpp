@@ -1,6 +1,7 @@
 #include "engine/pressiva_engine.h"
 
 #include "engine/log_text.h"
+#include "unicode/unicode_text.h"
 
 #include <algorithm>
 #include <exception>
@@ -124,40 +125,35 @@ void PressivaEngine::_worker_main() {
 void PressivaEngine::_run() {
     _status("RUNNING");
     _log("Engine started", "success");
-    _log("Stop key: " + log_text::to_upper(stop_key), "warning");
+    _log("Stop key: " + unicode::to_upper(stop_key), "warning");
     _log("Keys: " + log_text::join(keys, ", "), "highlight");
     _log("Interval mode: " + interval_mode, "highlight");
 
     try {
+        // Names are understood once per run; a rejected one is reported when it is used.
+        const std::vector<SequenceKey> sequence = _resolve_sequence();
+        const keyboard::KeyCombination stop_keys = keyboard_->resolve(stop_key);
+        const std::unique_ptr<keyboard::KeyWatcher> watcher = _watch_stop_key(stop_keys);
+
         std::size_t idx = 0;
         Clock::time_point due = Clock::now() + _pause_of(_pick_next_interval());
         while (!_stop_requested) {
-            if (keyboard_->is_pressed(stop_key)) {
+            if (_stop_key_held(stop_keys, watcher.get())) {
                 _log("Stop key '" + stop_key + "' detected", "warning");
                 break;
             }
             Clock::time_point now = Clock::now();
             if (now >= due) {
-                const std::string& key = keys[idx % keys.size()];
+                const double next = _press_in_turn(sequence[idx % sequence.size()]);
                 ++idx;
-                std::exception_ptr press_failure;
-                try {
-                    _press_key(key);
-                } catch (...) {
-                    press_failure = std::current_exception();
-                }
-                const double next = _pick_next_interval();
-                if (!press_failure) {
-                    ++_presses;
-                    _log("Pressed '" + key + "'  | next in ~" + log_text::one_decimal(next) + "s");
-                } else {
-                    _log("Key press error: " + message_of(press_failure), "error");
-                }
-                _tick_stats();
                 now = Clock::now();
                 due = now + _pause_of(next);
             }
-            _wait_until(std::min(now + timing_.poll, due));
+            if (watcher) {
+                _wait_until(due, true);
+            } else {
+                _wait_until(std::min(now + timing_.poll, due));
+            }
         }
     } catch (...) {
         _log("Engine crashed: " + message_of(std::current_exception()), "error");
@@ -166,6 +162,80 @@ void PressivaEngine::_run() {
     _status("STOPPED");
     _tick_stats();
     _log("Engine stopped", "info");
+}
+
+std::vector<PressivaEngine::SequenceKey> PressivaEngine::_resolve_sequence() {
+    std::vector<SequenceKey> sequence;
+    sequence.reserve(keys.size());
+    for (const std::string& name : keys) {
+        SequenceKey key{name, std::nullopt, {}};
+        try {
+            key.keys = keyboard_->resolve(name);
+        } catch (...) {
+            key.rejection = message_of(std::current_exception());
+        }
+        sequence.push_back(std::move(key));
+    }
+    return sequence;
+}
+
+std::unique_ptr<keyboard::KeyWatcher>
+PressivaEngine::_watch_stop_key(const keyboard::KeyCombination& keys) {
+    {
+        std::lock_guard lock(_wake_mutex);
+        _stop_key_went_down = false;
+    }
+    try {
+        return keyboard_->watch(keys, [this](bool held) {
+            if (!held) {
+                return;
+            }
+            {
+                std::lock_guard lock(_wake_mutex);
+                _stop_key_went_down = true;
+            }
+            _wake.notify_all();
+        });
+    } catch (const std::exception& e) {
+        const auto poll_ms = std::chrono::duration_cast<std::chrono::milliseconds>(timing_.poll);
+        _log("Stop key checked every " + std::to_string(poll_ms.count()) + " ms: " + e.what(),
+             "warning");
+        return nullptr;
+    }
+}
+
+bool PressivaEngine::_stop_key_held(const keyboard::KeyCombination& keys,
+                                    const keyboard::KeyWatcher* watcher) {
+    if (!watcher) {
+        return keyboard_->is_pressed(keys);
+    }
+    {
+        // Cleared before the look, so that a report arriving after it wakes the next wait.
+        std::lock_guard lock(_wake_mutex);
+        _stop_key_went_down = false;
+    }
+    return watcher->is_held();
+}
+
+double PressivaEngine::_press_in_turn(const SequenceKey& key) {
+    std::exception_ptr press_failure;
+    try {
+        if (!key.keys) {
+            throw keyboard::KeyboardError(key.rejection);
+        }
+        _press_key(*key.keys);
+    } catch (...) {
+        press_failure = std::current_exception();
+    }
+    const double next = _pick_next_interval();
+    if (!press_failure) {
+        ++_presses;
+        _log("Pressed '" + key.name + "'  | next in ~" + log_text::one_decimal(next) + "s");
+    } else {
+        _log("Key press error: " + message_of(press_failure), "error");
+    }
+    _tick_stats();
+    return next;
 }
 
 void PressivaEngine::_log(const std::string& message, const std::string& level) {
@@ -187,16 +257,19 @@ void PressivaEngine::_tick_stats() {
     stats_fn(_presses.load(), _runtime_seconds());
 }
 
-void PressivaEngine::_press_key(const std::string& key) {
-    keyboard_->press(key);
-    // A stop cuts the hold short, but the key goes up in every case.
+void PressivaEngine::_press_key(const keyboard::KeyCombination& keys) {
+    keyboard_->press(keys);
+    // A stop cuts the hold short, but the key goes up in every case. The stop key does not:
+    // it is looked at once the press is over.
     _wait_until(Clock::now() + timing_.hold);
-    keyboard_->release(key);
+    keyboard_->release(keys);
 }
 
-bool PressivaEngine::_wait_until(Clock::time_point deadline) {
+bool PressivaEngine::_wait_until(Clock::time_point deadline, bool stop_key_wakes) {
     std::unique_lock lock(_wake_mutex);
-    return _wake.wait_until(lock, deadline, [this] { return _stop_requested.load(); });
+    return _wake.wait_until(lock, deadline, [&] {
+        return _stop_requested.load() || (stop_key_wakes && _stop_key_went_down);
+    });
 }
 
 PressivaEngine::Clock::duration PressivaEngine::_pause_of(double seconds) const {

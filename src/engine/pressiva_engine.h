@@ -29,7 +29,8 @@ struct EngineTiming {
     // Length of one second of a run: the unit of the intervals and of the reported runtime.
     std::chrono::nanoseconds second = std::chrono::seconds(1);
     std::chrono::nanoseconds hold = std::chrono::milliseconds(30); // key held down per press
-    std::chrono::nanoseconds poll = std::chrono::milliseconds(50); // stop-key poll period
+    // Stop-key poll period, used only when the keyboard cannot report key events as they come.
+    std::chrono::nanoseconds poll = std::chrono::milliseconds(50);
 };
 
 // Presses a sequence of keys at fixed, random or "smart" intervals on a worker thread until the
@@ -85,16 +86,32 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // A key of the sequence as the keyboard understood it when the run began: its keys, or
+    // why the keyboard rejected its name, reported each time its turn comes.
+    struct SequenceKey {
+        std::string name;
+        std::optional<keyboard::KeyCombination> keys;
+        std::string rejection;
+    };
+
     // The worker thread's body: the run, then is_running() turns false.
     void _worker_main();
     void _run();
+    std::vector<SequenceKey> _resolve_sequence();
+    // An event-driven watcher of the stop key, or null when it has to be polled; a keyboard
+    // that cannot watch is reported once.
+    std::unique_ptr<keyboard::KeyWatcher> _watch_stop_key(const keyboard::KeyCombination& keys);
+    bool _stop_key_held(const keyboard::KeyCombination& keys, const keyboard::KeyWatcher* watcher);
+    // Presses the key whose turn it is and reports it; returns the pause before the next one.
+    double _press_in_turn(const SequenceKey& key);
     void _log(const std::string& message, const std::string& level = "info");
     void _status(const std::string& status);
     long long _runtime_seconds() const;
     void _tick_stats();
-    void _press_key(const std::string& key);
-    // Sleeps until `deadline` or until stop() is called; returns true when stopped.
-    bool _wait_until(Clock::time_point deadline);
+    void _press_key(const keyboard::KeyCombination& keys);
+    // Sleeps until `deadline` or until stop() is called, and with `stop_key_wakes` also until
+    // the stop key's watcher reports the key down; returns true when stopped.
+    bool _wait_until(Clock::time_point deadline, bool stop_key_wakes = false);
     Clock::duration _pause_of(double seconds) const;
     void _join_finished_worker();
 
@@ -108,6 +125,9 @@ private:
     std::atomic<bool> _running{false};
     // The stop flag. Written under _wake_mutex so that a sleeping worker cannot miss it.
     std::atomic<bool> _stop_requested{false};
+    // Set under _wake_mutex by the stop key's watcher when the key goes down, cleared by the
+    // worker before it looks at the key.
+    bool _stop_key_went_down = false;
     std::mutex _wake_mutex;
     std::condition_variable _wake;
     std::atomic<long long> _presses{0};

@@ -1,8 +1,9 @@
 #include "keyboard/key_names.h"
 
 #include "keyboard/keyboard.h"
-#include "keyboard/unicode_text.h"
+#include "unicode/unicode_text.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -203,11 +204,11 @@ std::optional<KeyStroke> parse_single_key(std::string_view part) {
             return KeyStroke{KeyStroke::Kind::Character, NamedKey::Space, entry.character};
         }
     }
-    const std::optional<char32_t> character = decode_single_utf8_character(part);
+    const std::optional<char32_t> character = unicode::decode_single_utf8_character(part);
     if (!character || !is_typeable(*character)) {
         return std::nullopt;
     }
-    return KeyStroke{KeyStroke::Kind::Character, NamedKey::Space, to_lower(*character)};
+    return KeyStroke{KeyStroke::Kind::Character, NamedKey::Space, unicode::to_lower(*character)};
 }
 
 // Splits a combination into its parts. A "+" standing where a part is expected and followed by
@@ -250,7 +251,7 @@ std::optional<std::vector<std::string_view>> split_combination(std::string_view 
 
 } // namespace
 
-std::vector<KeyStroke> parse_key_combination(std::string_view name) {
+KeyCombination parse_key_combination(std::string_view name) {
     const auto unknown = [&] {
         return KeyboardError("Unknown key name '" + std::string(name) + "'");
     };
@@ -268,6 +269,25 @@ std::vector<KeyStroke> parse_key_combination(std::string_view name) {
         strokes.push_back(*stroke);
     }
     return strokes;
+}
+
+std::string combination_name(const KeyCombination& keys) {
+    std::string name;
+    for (const KeyStroke& stroke : keys) {
+        if (!name.empty()) {
+            name += COMBINATION_SEPARATOR;
+        }
+        if (stroke.kind == KeyStroke::Kind::Named) {
+            name += key_name(stroke.named);
+            continue;
+        }
+        const auto spelled = std::find_if(
+            CHARACTER_NAMES.begin(), CHARACTER_NAMES.end(),
+            [&](const CharacterName& entry) { return entry.character == stroke.character; });
+        name += spelled != CHARACTER_NAMES.end() ? std::string(spelled->name)
+                                                 : unicode::encode_utf8(stroke.character);
+    }
+    return name;
 }
 
 std::string_view key_name(NamedKey key) {

@@ -31,6 +31,9 @@ struct KeyStroke {
     friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
 };
 
+// The keys of a name, pressed in order and released in reverse; held when every one is held.
+using KeyCombination = std::vector<KeyStroke>;
+
 // Parses a key name as the user types it, case-insensitively and ignoring blanks around the
 // name and around each "+": "e", "space", "page up", "left ctrl", "comma", "plus", "f13",
 // "ctrl+shift+s". Throws KeyboardError("Unknown key name '<name>'") for anything else, with
@@ -52,7 +55,11 @@ struct KeyStroke {
 //   characters: any single Unicode character ("e", "1", "/", "é"), stored lower-case, and
 //   "comma" for ',' and "plus" for '+'. A "+" is itself the plus key where a part is expected
 //   and only another "+" or the end follows it: "+", "ctrl++", "ctrl+++shift".
-std::vector<KeyStroke> parse_key_combination(std::string_view name);
+KeyCombination parse_key_combination(std::string_view name);
+
+// The canonical name of `keys`, which parse_key_combination reads back as the same keys: the
+// parts' names joined with "+" ("ctrl+shift+s", "e", "comma", "plus").
+std::string combination_name(const KeyCombination& keys);
 
 // The canonical lower-case name of a named key ("page up", "left ctrl", "f12").
 std::string_view key_name(NamedKey key);

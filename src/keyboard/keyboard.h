@@ -1,5 +1,8 @@
 #pragma once
 
+#include "keyboard/key_names.h"
+
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -13,10 +16,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Watches whether one key combination is held down, from a thread of its own, and reports each
+// change as it happens. Destroying it stops the thread; no report is made after that.
+class KeyWatcher {
+public:
+    virtual ~KeyWatcher() = default;
+
+    // Whether every key of the combination is down, as of the latest event seen. Right from
+    // construction: a combination already held when the watcher was made reads as held.
+    virtual bool is_held() const = 0;
+};
+
 // The system-wide keyboard: injects key events that reach whatever window has the focus,
 // and reads whether a key is held down anywhere in the system.
 //
-// Key names are those of key_names.h ("e", "space", "f12", "page up", "ctrl+shift+s").
+// Callers turn a key name ("e", "space", "f12", "page up", "ctrl+shift+s", see key_names.h)
+// into a KeyCombination once, with resolve(), and hand that to the other methods.
 // Every method may be called from several threads at once.
 class Keyboard {
 public:
@@ -29,14 +44,29 @@ public:
     // Why the facility is unavailable, with what to install or run; empty when it is available.
     virtual std::string unavailable_reason() const = 0;
 
-    // Sends the key-down events of `name` (a combination presses its parts in order).
-    virtual void press(const std::string& name) = 0;
+    // The combination that `name` stands for. Throws KeyboardError for a name this keyboard
+    // cannot handle; the message names the key.
+    virtual KeyCombination resolve(const std::string& name) { return parse_key_combination(name); }
 
-    // Sends the key-up events of `name` (a combination releases its parts in reverse order).
-    virtual void release(const std::string& name) = 0;
+    // Sends the key-down events of `keys`, in order.
+    virtual void press(const KeyCombination& keys) = 0;
 
-    // Whether `name` is held down right now (a combination: every part is held).
-    virtual bool is_pressed(const std::string& name) = 0;
+    // Sends the key-up events of `keys`, in reverse order.
+    virtual void release(const KeyCombination& keys) = 0;
+
+    // Whether every key of `keys` is held down right now.
+    virtual bool is_pressed(const KeyCombination& keys) = 0;
+
+    // Follows the held state of `keys` as it changes and calls `on_change` with the new state
+    // from the watcher's own thread, so that a caller can sleep instead of polling is_pressed.
+    // Null when this keyboard is meant to be read with is_pressed. Throws KeyboardError, saying
+    // why, when it would watch but cannot on this system; is_pressed still works then.
+    virtual std::unique_ptr<KeyWatcher> watch(const KeyCombination& keys,
+                                              std::function<void(bool held)> on_change) {
+        (void)keys;
+        (void)on_change;
+        return nullptr;
+    }
 };
 
 // The keyboard of the platform this program runs on: X11 with XTEST on Linux, SendInput on

@@ -4,6 +4,7 @@
 #include "keyboard/keyboard_notices.h"
 #include "ui/app_ui.h"
 #include "ui/theme.h"
+#include "unicode/unicode_text.h"
 
 #include <QDialog>
 #include <QFile>
@@ -91,7 +92,7 @@ void AppUI::on_start() {
         append_log(QStringLiteral("Settings applied:"), QStringLiteral("highlight"));
         append_log(QStringLiteral("  \u2022 Keys: %1").arg(joined(engine->keys)));
         append_log(QStringLiteral("  \u2022 Stop: %1")
-                       .arg(QString::fromStdString(engine->stop_key).toUpper()),
+                       .arg(QString::fromStdString(unicode::to_upper(engine->stop_key))),
                    QStringLiteral("warning"));
         append_log(
             QStringLiteral("  \u2022 Mode: %1").arg(QString::fromStdString(engine->interval_mode)));
@@ -138,10 +139,11 @@ void AppUI::on_test() {
             throw keyboard::KeyboardError("Missing dependency: 'keyboard'. " +
                                           keys.unavailable_reason());
         }
-        keys.press(key);
+        const keyboard::KeyCombination combination = keys.resolve(key);
+        keys.press(combination);
         // The UI thread is held for the length of one press, as the engine holds its keys.
         std::this_thread::sleep_for(TEST_PRESS_HOLD);
-        keys.release(key);
+        keys.release(combination);
         append_log(QStringLiteral("Test pressed '%1'").arg(QString::fromStdString(key)),
                    QStringLiteral("success"));
     } catch (const std::exception& error) {

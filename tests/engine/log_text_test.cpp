@@ -1,4 +1,4 @@
-#include "engine/log_text.h"
+#include "unicode/unicode_text.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -33,7 +33,7 @@ TEST(LogText, UpperCasesKeyNamesInEveryScriptTheyAreTypedIn) {
          "A"}, // a stray byte is kept
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(log_text::to_upper(c.in), c.out) << c.in;
+        EXPECT_EQ(unicode::to_upper(c.in), c.out) << c.in;
     }
 }
 

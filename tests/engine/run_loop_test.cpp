@@ -247,6 +247,93 @@ TEST_F(EngineRunTest, HeldStopKeyEndsTheRunAtTheFirstPoll) {
     EXPECT_TRUE(keyboard->events().empty());
 }
 
+// No poll within a test's lifetime: only the watcher's report can end the wait.
+constexpr EngineTiming NO_POLL{.second = 1h, .hold = 100us, .poll = 1h};
+
+TEST_F(EngineRunTest, StopKeyPressedDuringTheWaitEndsTheRunWithoutPolling) {
+    make_engine(NO_POLL);
+    engine->start();
+    ASSERT_TRUE(recorder.wait_for_line("Interval mode: fixed", TIMEOUT));
+    // A report that the key went up, and one for another key, wake nothing that matters.
+    keyboard->set_held("f11", true);
+    keyboard->set_held("f12", true);
+    wait_for_end();
+    wait_until_idle();
+
+    std::vector<LogLine> expected = HEADER_E_F12;
+    expected.push_back({"Stop key 'f12' detected", "warning"});
+    expected.push_back({"Engine stopped", "info"});
+    EXPECT_EQ(recorder.lines(), expected);
+    EXPECT_EQ(keyboard->is_pressed_calls("f12"), 0u);
+    EXPECT_EQ(keyboard->watcher_count(), 0u);
+}
+
+TEST_F(EngineRunTest, StopKeyPressedDuringAHoldEndsTheRunOnceTheKeyIsUp) {
+    make_engine(EngineTiming{.second = 1ms, .hold = 20ms, .poll = 1h});
+    keyboard->on_press([this](const std::string&) { keyboard->set_held("f12", true); });
+
+    engine->start();
+    wait_for_end();
+
+    const std::vector<LogLine> expected = {
+        {"Pressed 'e'  | next in ~1.0s", "info"},
+        {"Stop key 'f12' detected", "warning"},
+        {"Engine stopped", "info"},
+    };
+    EXPECT_EQ(lines_after_header(), expected);
+    EXPECT_EQ(keyboard->released_keys(), (std::vector<std::string>{"e"}));
+}
+
+TEST_F(EngineRunTest, StopKeyReleasedBeforeTheCheckDoesNotStopTheRun) {
+    make_engine(FAST);
+    engine->keys = {"e"};
+    // Down and up again between two checks: not held when the engine looks.
+    keyboard->on_press([this](const std::string&) {
+        keyboard->set_held("f12", true);
+        keyboard->set_held("f12", false);
+    });
+    stop_after_presses_due(3);
+
+    engine->start();
+    wait_for_end();
+
+    EXPECT_EQ(engine->presses(), 3);
+    EXPECT_EQ(count_lines("Stop key 'f12' detected"), 0u);
+}
+
+TEST_F(EngineRunTest, KeyboardThatCannotWatchIsPolledAfterOneWarning) {
+    make_engine(EngineTiming{.second = 1h, .hold = 100us, .poll = 50ms});
+    keyboard->refuse_watching("the X server lacks XInput 2");
+
+    engine->start();
+    ASSERT_TRUE(recorder.wait_for_line("Interval mode: fixed", TIMEOUT));
+    keyboard->set_held("f12", true);
+    wait_for_end();
+
+    std::vector<LogLine> expected = HEADER_E_F12;
+    expected.push_back({"Stop key checked every 50 ms: the X server lacks XInput 2", "warning"});
+    expected.push_back({"Stop key 'f12' detected", "warning"});
+    expected.push_back({"Engine stopped", "info"});
+    EXPECT_EQ(recorder.lines(), expected);
+    EXPECT_GE(keyboard->is_pressed_calls("f12"), 1u);
+}
+
+TEST_F(EngineRunTest, KeyNamesAreResolvedOncePerRun) {
+    make_engine(FAST);
+    engine->keys = {"a", "bad", "a"};
+    keyboard->reject("bad", "Unknown key name 'bad'");
+    stop_after_presses_due(7);
+
+    engine->start();
+    wait_for_end();
+
+    EXPECT_EQ(keyboard->resolve_calls("a"), 2u); // once for each place in the list
+    EXPECT_EQ(keyboard->resolve_calls("bad"), 1u);
+    EXPECT_EQ(keyboard->resolve_calls("f12"), 1u);
+    EXPECT_EQ(count_lines("Key press error: Unknown key name 'bad'"), 2u);
+    EXPECT_EQ(engine->presses(), 5);
+}
+
 TEST_F(EngineRunTest, StartIsRefusedWhileARunIsActiveOrFinishing) {
     make_engine(NO_PRESS_DUE);
     std::promise<void> finishing;

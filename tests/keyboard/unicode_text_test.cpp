@@ -1,8 +1,8 @@
-#include "keyboard/unicode_text.h"
+#include "unicode/unicode_text.h"
 
 #include <gtest/gtest.h>
 
-namespace pressiva::keyboard {
+namespace pressiva::unicode {
 namespace {
 
 TEST(DecodeSingleUtf8Character, DecodesEachSequenceLength) {
@@ -55,5 +55,53 @@ TEST(ToLower, MapsCapitalsAtTheEdgesOfEachBlock) {
     }
 }
 
+TEST(CaseMappings, FollowTheUnicodeData) {
+    const struct {
+        const char* text;
+        const char* upper; // to_upper of the text
+        char32_t lower;    // to_lower of its one character
+    } cases[] = {
+        {"a", "A", U'a'},
+        {"Q", "Q", U'q'},
+        {"\u1ea1", "\u1ea0", U'\u1ea1'}, // ạ Ạ: Vietnamese
+        {"\u1ea0", "\u1ea0", U'\u1ea1'},
+        {"\u03c2", "\u03a3", U'\u03c2'}, // ς: final sigma has the capital of σ
+        {"\u03a3", "\u03a3", U'\u03c3'}, // Σ lowers to the ordinary σ
+        {"\u00df", "SS", U'\u00df'},     // ß: two letters in upper case
+        {"\u1e9e", "\u1e9e", U'\u00df'}, // ẞ
+        {"\ufb01", "FI", U'\ufb01'},     // ﬁ ligature
+        {"\u0149", "\u02bcN", U'\u0149'},
+        {"\u0131", "I", U'\u0131'},                  // dotless i
+        {"\u0130", "\u0130", U'i'},                  // İ
+        {"\u01c5", "\u01c4", U'\u01c6'},             // ǅ: title case
+        {"\u10d0", "\u1c90", U'\u10d0'},             // Georgian
+        {"\U00010428", "\U00010400", U'\U00010428'}, // Deseret, beyond the BMP
+        {"\u0561", "\u0531", U'\u0561'},             // Armenian
+        {"\uff41", "\uff21", U'\uff41'},             // full-width
+        // Characters without a case.
+        {"1", "1", U'1'},
+        {"/", "/", U'/'},
+        {"\u20ac", "\u20ac", U'\u20ac'}, // €
+        {"\u5b57", "\u5b57", U'\u5b57'}, // 字
+        {"\U0001f600", "\U0001f600", U'\U0001f600'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(to_upper(std::string_view(c.text)), c.upper);
+        EXPECT_EQ(to_lower(*decode_single_utf8_character(c.text)), c.lower);
+    }
+}
+
+TEST(CaseMappings, UpperCasesWholeNamesAndKeepsBytesThatAreNotUtf8) {
+    EXPECT_EQ(to_upper(std::string_view("ctrl+\u00df")), "CTRL+SS");
+    EXPECT_EQ(to_upper(std::string_view("page up")), "PAGE UP");
+    EXPECT_EQ(to_upper(std::string_view("\xc3")), "\xc3"); // truncated
+    EXPECT_EQ(to_upper(std::string_view("\xc1\xa1"
+                                        "a")),
+              "\xc1\xa1"
+              "A"); // overlong
+    EXPECT_EQ(to_upper(std::string_view("")), "");
+}
+
 } // namespace
-} // namespace pressiva::keyboard
+} // namespace pressiva::unicode

@@ -157,6 +157,30 @@ TEST(StartCommand, WithoutAKeyboardSavesSummarisesAndReportsTheMissingFacility) 
     EXPECT_FALSE(window.engine->is_running());
 }
 
+TEST(StartCommand, SummaryAndEngineShowTheStopKeyInTheSameUpperCase) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("\u1ea1"), QStringLiteral("\u1ea0")}, // ạ
+        {QStringLiteral("\u00df"), QStringLiteral("SS")},     // ß
+        {QStringLiteral("\u03c2"), QStringLiteral("\u03a3")}, // final sigma
+        {QStringLiteral("ctrl+\u01c6"), QStringLiteral("CTRL+\u01c4")},
+    };
+    for (const auto& [typed, shown] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        WindowHarness ui(with_profiles({}));
+        AppUI& window = ui.window();
+        window.stop_entry->setText(typed); // key clicks cannot type these letters
+
+        click(window.start_btn);
+
+        ASSERT_TRUE(wait_until([&] {
+            return index_of_engine_line(log_lines(window), QStringLiteral("Stop key: ") + shown) >=
+                   0;
+        })) << log_lines(window).join('\n').toStdString();
+        EXPECT_TRUE(log_lines(window).contains(QStringLiteral("  \u2022 Stop: ") + shown));
+        stop_and_wait(window);
+    }
+}
+
 TEST(StopCommand, EndsTheRunAndSwitchesTheButtonsBack) {
     WindowHarness ui(with_profiles({}));
     AppUI& window = ui.window();

@@ -67,9 +67,9 @@ TEST(EngineWithWin32Keyboard, PressesTheKeysInTurnAndStopsWhileTheStopKeyIsHeld)
 
     engine.start();
     const bool six_presses = hook.wait_for_key_downs(6, WAIT_LIMIT);
-    keyboard->press("f12");
+    keyboard->press(keyboard->resolve("f12"));
     const bool stopped = wait_until_stopped(engine);
-    keyboard->release("f12");
+    keyboard->release(keyboard->resolve("f12"));
 
     ASSERT_TRUE(six_presses);
     ASSERT_TRUE(stopped);

@@ -40,21 +40,21 @@ protected:
 
 TEST_P(HeldStateOfRealKeys, IsSetByPressAndClearedByRelease) {
     const HeldCase& c = GetParam();
-    ASSERT_FALSE(keyboard_.is_pressed(c.name));
+    ASSERT_FALSE(keyboard_.is_pressed(keyboard_.resolve(c.name)));
 
-    keyboard_.press(c.name);
-    const bool held_after_press = keyboard_.is_pressed(c.name);
+    keyboard_.press(keyboard_.resolve(c.name));
+    const bool held_after_press = keyboard_.is_pressed(keyboard_.resolve(c.name));
     std::vector<int> keys_held;
     for (const int key : c.keys) {
         if (held(key)) {
             keys_held.push_back(key);
         }
     }
-    keyboard_.release(c.name);
+    keyboard_.release(keyboard_.resolve(c.name));
 
     EXPECT_TRUE(held_after_press);
     EXPECT_EQ(keys_held, c.keys) << "GetAsyncKeyState after the press";
-    EXPECT_FALSE(keyboard_.is_pressed(c.name));
+    EXPECT_FALSE(keyboard_.is_pressed(keyboard_.resolve(c.name)));
     for (const int key : c.keys) {
         EXPECT_FALSE(held(key)) << "key " << key << " after the release";
     }
@@ -70,10 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HeldStateOfRealKeys, CombinationIsNotHeldWhileOnePartIsUp) {
     Win32Keyboard keyboard;
-    keyboard.press("ctrl");
-    const bool combination_held = keyboard.is_pressed("ctrl+f3");
-    const bool part_held = keyboard.is_pressed("ctrl");
-    keyboard.release("ctrl");
+    keyboard.press(keyboard.resolve("ctrl"));
+    const bool combination_held = keyboard.is_pressed(keyboard.resolve("ctrl+f3"));
+    const bool part_held = keyboard.is_pressed(keyboard.resolve("ctrl"));
+    keyboard.release(keyboard.resolve("ctrl"));
     EXPECT_FALSE(combination_held);
     EXPECT_TRUE(part_held);
 }
@@ -93,8 +93,8 @@ class EventsReachingTheSystem : public ::testing::TestWithParam<HookCase> {};
 TEST_P(EventsReachingTheSystem, CarryKeyCodeScanCodeAndExtendedFlag) {
     KeyboardHookRecorder hook;
     Win32Keyboard keyboard;
-    keyboard.press(GetParam().name);
-    keyboard.release(GetParam().name);
+    keyboard.press(keyboard.resolve(GetParam().name));
+    keyboard.release(keyboard.resolve(GetParam().name));
     ASSERT_TRUE(hook.wait_for_key_downs(1, HOOK_TIMEOUT));
     EXPECT_EQ(hook.events(), GetParam().events);
 }
@@ -124,9 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Win32KeyboardNames, UnknownNamesAreRefusedWithTheKeyNameTableError) {
     Win32Keyboard keyboard;
     const std::vector<std::function<void(const std::string&)>> operations = {
-        [&](const std::string& name) { keyboard.press(name); },
-        [&](const std::string& name) { keyboard.release(name); },
-        [&](const std::string& name) { keyboard.is_pressed(name); },
+        [&](const std::string& name) { keyboard.press(keyboard.resolve(name)); },
+        [&](const std::string& name) { keyboard.release(keyboard.resolve(name)); },
+        [&](const std::string& name) { keyboard.is_pressed(keyboard.resolve(name)); },
     };
     for (const auto& operation : operations) {
         try {
@@ -182,13 +182,15 @@ protected:
 };
 
 TEST_F(RefusingSystem, PressRefusedAltogetherThrowsAndSendsNothingElse) {
-    expect_blocked_error([&] { keyboard_.press("ctrl+shift+f2"); }, "ctrl+shift+f2");
+    expect_blocked_error([&] { keyboard_.press(keyboard_.resolve("ctrl+shift+f2")); },
+                         "ctrl+shift+f2");
     EXPECT_EQ(calls.size(), 1u);
 }
 
 TEST_F(RefusingSystem, PressRefusedHalfwayLetsGoOfTheKeysThatWentDown) {
     accepted_first = 2;
-    expect_blocked_error([&] { keyboard_.press("ctrl+shift+f2"); }, "ctrl+shift+f2");
+    expect_blocked_error([&] { keyboard_.press(keyboard_.resolve("ctrl+shift+f2")); },
+                         "ctrl+shift+f2");
     ASSERT_EQ(calls.size(), 2u);
     const std::vector<std::pair<WORD, bool>> let_go = {{WORD{VK_SHIFT}, true},
                                                        {WORD{VK_CONTROL}, true}};
@@ -197,16 +199,17 @@ TEST_F(RefusingSystem, PressRefusedHalfwayLetsGoOfTheKeysThatWentDown) {
 
 TEST_F(RefusingSystem, ReleaseRefusedThrows) {
     accepted_first = 3;
-    keyboard_.press("ctrl+shift+f2");
+    keyboard_.press(keyboard_.resolve("ctrl+shift+f2"));
     accepted_first = 0;
     calls.clear();
-    expect_blocked_error([&] { keyboard_.release("ctrl+shift+f2"); }, "ctrl+shift+f2");
+    expect_blocked_error([&] { keyboard_.release(keyboard_.resolve("ctrl+shift+f2")); },
+                         "ctrl+shift+f2");
 }
 
 TEST_F(RefusingSystem, ReleaseSendsTheKeyUpsOfThePressInReverse) {
     accepted_first = 3;
-    keyboard_.press("alt+!");
-    keyboard_.release("alt+!");
+    keyboard_.press(keyboard_.resolve("alt+!"));
+    keyboard_.release(keyboard_.resolve("alt+!"));
     ASSERT_EQ(calls.size(), 2u);
     std::vector<std::pair<WORD, bool>> expected;
     for (auto key = calls[0].rbegin(); key != calls[0].rend(); ++key) {

@@ -38,9 +38,10 @@ void expect_unavailable(Keyboard& keyboard, const std::string& reason_start) {
     ASSERT_FALSE(keyboard.is_available());
     const std::string reason = keyboard.unavailable_reason();
     EXPECT_EQ(reason.rfind(reason_start, 0), 0u) << reason;
-    for (const auto& operation : {std::function<void()>([&] { keyboard.press("a"); }),
-                                  std::function<void()>([&] { keyboard.release("a"); }),
-                                  std::function<void()>([&] { keyboard.is_pressed("a"); })}) {
+    for (const auto& operation :
+         {std::function<void()>([&] { keyboard.press(keyboard.resolve("a")); }),
+          std::function<void()>([&] { keyboard.release(keyboard.resolve("a")); }),
+          std::function<void()>([&] { keyboard.is_pressed(keyboard.resolve("a")); })}) {
         try {
             operation();
             ADD_FAILURE() << "an unavailable keyboard did not refuse";
@@ -75,7 +76,7 @@ TEST(X11Availability, ServerWithXtestIsAvailable) {
     X11Keyboard keyboard(server.display_name());
     EXPECT_TRUE(keyboard.is_available());
     EXPECT_EQ(keyboard.unavailable_reason(), "");
-    EXPECT_FALSE(keyboard.is_pressed("a"));
+    EXPECT_FALSE(keyboard.is_pressed(keyboard.resolve("a")));
 }
 
 } // namespace

@@ -32,7 +32,7 @@ std::vector<std::string> describe(const std::vector<RecordedKeyEvent>& events) {
 class HeldKey {
 public:
     HeldKey(Keyboard& keyboard, std::string name) : keyboard_(keyboard), name_(std::move(name)) {
-        keyboard_.press(name_);
+        keyboard_.press(keyboard_.resolve(name_));
     }
     ~HeldKey() { release(); }
     HeldKey(const HeldKey&) = delete;
@@ -41,7 +41,7 @@ public:
     void release() {
         if (held_) {
             held_ = false;
-            keyboard_.release(name_);
+            keyboard_.release(keyboard_.resolve(name_));
         }
     }
 
@@ -112,10 +112,10 @@ TEST_F(X11KeyboardTest, KeyMissingFromTheKeymapIsBoundOnlyWhileHeld) {
             HeldKey key(keyboard, name);
             ASSERT_EQ(recorder.collect(1, EVENT_TIMEOUT).size(), 1u);
             EXPECT_NE(KeymapSnapshot::read(), before);
-            EXPECT_TRUE(keyboard.is_pressed(name));
+            EXPECT_TRUE(keyboard.is_pressed(keyboard.resolve(name)));
         }
         ASSERT_EQ(recorder.collect(1, EVENT_TIMEOUT).size(), 1u);
-        EXPECT_FALSE(keyboard.is_pressed(name));
+        EXPECT_FALSE(keyboard.is_pressed(keyboard.resolve(name)));
         EXPECT_EQ(KeymapSnapshot::read(), before);
     }
 }
@@ -134,12 +134,12 @@ class X11HeldState : public X11KeyboardTest, public testing::WithParamInterface<
 
 TEST_P(X11HeldState, FollowsPressAndRelease) {
     const HeldCase& c = GetParam();
-    ASSERT_FALSE(keyboard.is_pressed(c.queried));
+    ASSERT_FALSE(keyboard.is_pressed(keyboard.resolve(c.queried)));
     {
         HeldKey key(keyboard, c.pressed);
-        EXPECT_EQ(keyboard.is_pressed(c.queried), c.held);
+        EXPECT_EQ(keyboard.is_pressed(keyboard.resolve(c.queried)), c.held);
     }
-    EXPECT_FALSE(keyboard.is_pressed(c.queried));
+    EXPECT_FALSE(keyboard.is_pressed(keyboard.resolve(c.queried)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,9 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(X11KeyboardTest, UnknownNamesAreRefusedByEveryOperation) {
     const std::function<void(const std::string&)> operations[] = {
-        [&](const std::string& name) { keyboard.press(name); },
-        [&](const std::string& name) { keyboard.release(name); },
-        [&](const std::string& name) { keyboard.is_pressed(name); },
+        [&](const std::string& name) { keyboard.press(keyboard.resolve(name)); },
+        [&](const std::string& name) { keyboard.release(keyboard.resolve(name)); },
+        [&](const std::string& name) { keyboard.is_pressed(keyboard.resolve(name)); },
     };
     for (const auto& operation : operations) {
         for (const std::string name : {"foo", "ctrl+foo", "f25"}) {
@@ -170,7 +170,7 @@ TEST_F(X11KeyboardTest, UnknownNamesAreRefusedByEveryOperation) {
             }
         }
     }
-    EXPECT_FALSE(keyboard.is_pressed("ctrl"));
+    EXPECT_FALSE(keyboard.is_pressed(keyboard.resolve("ctrl")));
     EXPECT_FALSE(recorder.next_event(QUIET_PERIOD_MS));
 }
 
@@ -179,14 +179,14 @@ TEST_F(X11KeyboardTest, WithoutASpareKeycodeAMissingKeyIsRefusedAndNothingStaysH
     {
         const FullKeymap full;
         try {
-            keyboard.press("ctrl+я");
+            keyboard.press(keyboard.resolve("ctrl+я"));
             ADD_FAILURE() << "pressed a key that has no keycode";
         } catch (const KeyboardError& error) {
             EXPECT_EQ(std::string(error.what()),
                       "Cannot press 'я': it is not on the keyboard map, and every keycode is in "
                       "use, so there is none free to bind it to.");
         }
-        EXPECT_FALSE(keyboard.is_pressed("ctrl"));
+        EXPECT_FALSE(keyboard.is_pressed(keyboard.resolve("ctrl")));
         EXPECT_EQ(describe(recorder.collect(2, EVENT_TIMEOUT)),
                   (std::vector<std::string>{"down Control_L", "up Control_L"}));
     }
@@ -200,13 +200,13 @@ TEST_F(X11KeyboardTest, TwoThreadsShareTheKeyboard) {
     std::atomic<bool> pressing = true;
     std::thread poller([&] {
         while (pressing) {
-            EXPECT_FALSE(keyboard.is_pressed("f12"));
+            EXPECT_FALSE(keyboard.is_pressed(keyboard.resolve("f12")));
         }
     });
     for (int i = 0; i < TAPS; ++i) {
         const char* name = i % 2 == 0 ? "a" : "я";
-        keyboard.press(name);
-        keyboard.release(name);
+        keyboard.press(keyboard.resolve(name));
+        keyboard.release(keyboard.resolve(name));
     }
     pressing = false;
     poller.join();

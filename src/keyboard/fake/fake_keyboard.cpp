@@ -1,8 +1,40 @@
 #include "keyboard/fake/fake_keyboard.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pressiva::keyboard {
+
+namespace {
+
+// The canonical form of a name a test scripts, so that "F12" and "f12" are the same key; a name
+// that is no key name is kept as given.
+std::string canonical(const std::string& name) {
+    try {
+        return combination_name(parse_key_combination(name));
+    } catch (const KeyboardError&) {
+        return name;
+    }
+}
+
+} // namespace
+
+class FakeKeyboard::Watcher final : public KeyWatcher {
+public:
+    Watcher(FakeKeyboard& keyboard, std::size_t id) : keyboard_(keyboard), id_(id) {}
+    ~Watcher() override { keyboard_.forget_watcher(id_); }
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+
+    bool is_held() const override {
+        std::lock_guard lock(keyboard_.mutex_);
+        return keyboard_.watchers_.at(id_).held;
+    }
+
+private:
+    FakeKeyboard& keyboard_;
+    std::size_t id_;
+};
 
 bool FakeKeyboard::is_available() const {
     std::lock_guard lock(mutex_);
@@ -14,33 +46,72 @@ std::string FakeKeyboard::unavailable_reason() const {
     return unavailable_reason_;
 }
 
-void FakeKeyboard::press(const std::string& name) {
-    record(Action::Press, name);
+KeyCombination FakeKeyboard::resolve(const std::string& name) {
+    {
+        std::lock_guard lock(mutex_);
+        ++resolve_calls_[name];
+        throw_if_unavailable();
+        if (auto it = rejected_.find(name); it != rejected_.end()) {
+            throw KeyboardError(it->second);
+        }
+    }
+    return Keyboard::resolve(name);
 }
 
-void FakeKeyboard::release(const std::string& name) {
-    record(Action::Release, name);
+void FakeKeyboard::press(const KeyCombination& keys) {
+    record(Action::Press, keys);
 }
 
-bool FakeKeyboard::is_pressed(const std::string& name) {
+void FakeKeyboard::release(const KeyCombination& keys) {
+    record(Action::Release, keys);
+}
+
+bool FakeKeyboard::is_pressed(const KeyCombination& keys) {
+    const std::string name = combination_name(keys);
     std::lock_guard lock(mutex_);
     ++is_pressed_calls_[name];
-    throw_if_unusable(name);
-    return held_.contains(name) || std::find(down_.begin(), down_.end(), name) != down_.end();
+    throw_if_unavailable();
+    return is_down(name);
+}
+
+std::unique_ptr<KeyWatcher> FakeKeyboard::watch(const KeyCombination& keys,
+                                                std::function<void(bool held)> on_change) {
+    const std::string name = combination_name(keys);
+    std::lock_guard lock(mutex_);
+    throw_if_unavailable();
+    if (!watch_refusal_.empty()) {
+        throw KeyboardError(watch_refusal_);
+    }
+    const std::size_t id = next_watcher_id_++;
+    watchers_[id] = WatchEntry{name, std::move(on_change), is_down(name)};
+    return std::make_unique<Watcher>(*this, id);
 }
 
 void FakeKeyboard::set_held(const std::string& name, bool held) {
-    std::lock_guard lock(mutex_);
-    if (held) {
-        held_.insert(name);
-    } else {
-        held_.erase(name);
+    {
+        std::lock_guard lock(mutex_);
+        if (held) {
+            held_.insert(canonical(name));
+        } else {
+            held_.erase(canonical(name));
+        }
     }
+    notify_watchers();
 }
 
 void FakeKeyboard::reject(const std::string& name, const std::string& message) {
     std::lock_guard lock(mutex_);
     rejected_[name] = message;
+}
+
+void FakeKeyboard::refuse_watching(const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    watch_refusal_ = reason;
+}
+
+void FakeKeyboard::on_press(std::function<void(const std::string& name)> hook) {
+    std::lock_guard lock(mutex_);
+    press_hook_ = std::move(hook);
 }
 
 void FakeKeyboard::set_unavailable(const std::string& reason) {
@@ -68,8 +139,19 @@ std::vector<std::string> FakeKeyboard::keys_down() const {
 
 std::size_t FakeKeyboard::is_pressed_calls(const std::string& name) const {
     std::lock_guard lock(mutex_);
-    auto it = is_pressed_calls_.find(name);
+    auto it = is_pressed_calls_.find(canonical(name));
     return it == is_pressed_calls_.end() ? 0 : it->second;
+}
+
+std::size_t FakeKeyboard::resolve_calls(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    auto it = resolve_calls_.find(name);
+    return it == resolve_calls_.end() ? 0 : it->second;
+}
+
+std::size_t FakeKeyboard::watcher_count() const {
+    std::lock_guard lock(mutex_);
+    return watchers_.size();
 }
 
 void FakeKeyboard::clear_events() {
@@ -85,19 +167,21 @@ bool FakeKeyboard::wait_for_releases(std::size_t count, std::chrono::millisecond
     return wait_for(Action::Release, count, timeout);
 }
 
-void FakeKeyboard::throw_if_unusable(const std::string& name) const {
+void FakeKeyboard::throw_if_unavailable() const {
     if (!unavailable_reason_.empty()) {
         throw KeyboardError(unavailable_reason_);
     }
-    if (auto it = rejected_.find(name); it != rejected_.end()) {
-        throw KeyboardError(it->second);
-    }
 }
 
-void FakeKeyboard::record(Action action, const std::string& name) {
+bool FakeKeyboard::is_down(const std::string& name) const {
+    return held_.contains(name) || std::find(down_.begin(), down_.end(), name) != down_.end();
+}
+
+void FakeKeyboard::record(Action action, const KeyCombination& keys) {
+    const std::string name = combination_name(keys);
     {
         std::lock_guard lock(mutex_);
-        throw_if_unusable(name);
+        throw_if_unavailable();
         events_.push_back({action, name, std::chrono::steady_clock::now()});
         if (action == Action::Press) {
             down_.push_back(name);
@@ -106,6 +190,39 @@ void FakeKeyboard::record(Action action, const std::string& name) {
         }
     }
     recorded_.notify_all();
+    notify_watchers();
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard lock(mutex_);
+        hook = action == Action::Press ? press_hook_ : nullptr;
+    }
+    if (hook) {
+        hook(name);
+    }
+}
+
+void FakeKeyboard::notify_watchers() {
+    std::lock_guard notifying(notify_mutex_);
+    std::vector<std::pair<std::function<void(bool)>, bool>> changes;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [id, entry] : watchers_) {
+            const bool held = is_down(entry.name);
+            if (held != entry.held) {
+                entry.held = held;
+                changes.emplace_back(entry.on_change, held);
+            }
+        }
+    }
+    for (const auto& [on_change, held] : changes) {
+        on_change(held);
+    }
+}
+
+void FakeKeyboard::forget_watcher(std::size_t id) {
+    std::lock_guard notifying(notify_mutex_);
+    std::lock_guard lock(mutex_);
+    watchers_.erase(id);
 }
 
 std::vector<std::string> FakeKeyboard::keys_of(Action action) const {

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -14,8 +16,11 @@
 namespace pressiva::keyboard {
 
 // A scripted keyboard for tests: records every press and release instead of sending it, reports
-// the keys a test marks as held, and fails on the names a test rejects. Accepts any name that is
-// not rejected. Safe to use from several threads at once.
+// the keys a test marks as held, and fails to resolve the names a test rejects. Resolves every
+// other valid key name. Keys are recorded and scripted by their canonical names
+// (combination_name: "e", "space", "ctrl+s"). Watches held keys without a thread of its own:
+// a watcher hears of a change on the thread that calls set_held, press or release. Safe to use
+// from several threads at once.
 class FakeKeyboard : public Keyboard {
 public:
     enum class Action { Press, Release };
@@ -29,17 +34,25 @@ public:
     // ---- Keyboard ------------------------------------------------------------------------
     bool is_available() const override;
     std::string unavailable_reason() const override;
-    void press(const std::string& name) override;
-    void release(const std::string& name) override;
+    KeyCombination resolve(const std::string& name) override;
+    void press(const KeyCombination& keys) override;
+    void release(const KeyCombination& keys) override;
     // True for a key marked with set_held and for a key pressed and not yet released, as a
     // real keyboard reports a key that was pressed through it.
-    bool is_pressed(const std::string& name) override;
+    bool is_pressed(const KeyCombination& keys) override;
+    // Throws KeyboardError after refuse_watching.
+    std::unique_ptr<KeyWatcher> watch(const KeyCombination& keys,
+                                      std::function<void(bool held)> on_change) override;
 
     // ---- scripting -----------------------------------------------------------------------
     // Marks `name` as held down (or no longer held) for is_pressed.
     void set_held(const std::string& name, bool held);
-    // From now on, press, release and is_pressed of `name` throw KeyboardError(message).
+    // From now on, resolving `name` throws KeyboardError(message).
     void reject(const std::string& name, const std::string& message);
+    // From now on, watch throws KeyboardError(reason), as on a system without key events.
+    void refuse_watching(const std::string& reason);
+    // Called with the key's name after each press is recorded, on the pressing thread.
+    void on_press(std::function<void(const std::string& name)> hook);
     // Makes the keyboard report itself unavailable with `reason`; every key operation then
     // throws KeyboardError(reason). An empty reason makes it available again.
     void set_unavailable(const std::string& reason);
@@ -53,6 +66,10 @@ public:
     std::vector<std::string> keys_down() const;
     // How often is_pressed was asked about `name`.
     std::size_t is_pressed_calls(const std::string& name) const;
+    // How often resolve was asked about `name`, exactly as given.
+    std::size_t resolve_calls(const std::string& name) const;
+    // How many watchers exist right now.
+    std::size_t watcher_count() const;
 
     // Forgets the recorded events (not which keys are down, held or rejected).
     void clear_events();
@@ -63,8 +80,19 @@ public:
     bool wait_for_releases(std::size_t count, std::chrono::milliseconds timeout) const;
 
 private:
-    void throw_if_unusable(const std::string& name) const; // expects mutex_ held
-    void record(Action action, const std::string& name);
+    class Watcher;
+    struct WatchEntry {
+        std::string name;
+        std::function<void(bool held)> on_change;
+        bool held = false;
+    };
+
+    void throw_if_unavailable() const;           // expects mutex_ held
+    bool is_down(const std::string& name) const; // expects mutex_ held
+    void record(Action action, const KeyCombination& keys);
+    // Tells the watchers whose held state changed; called without mutex_ held.
+    void notify_watchers();
+    void forget_watcher(std::size_t id);
     std::vector<std::string> keys_of(Action action) const;
     std::size_t count_of(Action action) const; // expects mutex_ held
     bool wait_for(Action action, std::size_t count, std::chrono::milliseconds timeout) const;
@@ -77,6 +105,13 @@ private:
     std::map<std::string, std::string> rejected_;
     std::map<std::string, std::size_t> is_pressed_calls_;
     std::string unavailable_reason_;
+    std::string watch_refusal_;
+    std::map<std::string, std::size_t> resolve_calls_;
+    std::function<void(const std::string&)> press_hook_;
+    // Held while a watcher is told of a change or goes, so that none hears of one afterwards.
+    std::mutex notify_mutex_;
+    std::map<std::size_t, WatchEntry> watchers_; // guarded by mutex_
+    std::size_t next_watcher_id_ = 0;
 };
 
 } // namespace pressiva::keyboard

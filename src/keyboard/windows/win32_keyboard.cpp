@@ -36,15 +36,16 @@ UINT Win32Keyboard::system_send_input(std::span<INPUT> events) {
     return SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
 }
 
-void Win32Keyboard::press(const std::string& name) {
-    std::vector<INPUT> events = key_down_events(parse_key_combination(name), foreground_layout());
+void Win32Keyboard::press(const KeyCombination& keys) {
+    const std::string name = combination_name(keys);
+    std::vector<INPUT> events = key_down_events(keys, foreground_layout());
     send_or_throw(events, name);
     const std::scoped_lock lock(pressed_mutex_);
     pressed_[name] = std::move(events);
 }
 
-void Win32Keyboard::release(const std::string& name) {
-    const std::vector<KeyStroke> strokes = parse_key_combination(name);
+void Win32Keyboard::release(const KeyCombination& keys) {
+    const std::string name = combination_name(keys);
     std::vector<INPUT> events;
     {
         const std::scoped_lock lock(pressed_mutex_);
@@ -54,15 +55,15 @@ void Win32Keyboard::release(const std::string& name) {
         }
     }
     if (events.empty()) {
-        events = key_up_events(strokes, foreground_layout());
+        events = key_up_events(keys, foreground_layout());
     }
     send_or_throw(std::move(events), name);
 }
 
-bool Win32Keyboard::is_pressed(const std::string& name) {
-    const std::vector<int> keys =
-        held_state_keys(parse_key_combination(name), foreground_layout(), name);
-    for (const int key : keys) {
+bool Win32Keyboard::is_pressed(const KeyCombination& keys) {
+    const std::vector<int> virtual_keys =
+        held_state_keys(keys, foreground_layout(), combination_name(keys));
+    for (const int key : virtual_keys) {
         if ((GetAsyncKeyState(key) & KEY_DOWN_BIT) == 0) {
             return false;
         }

@@ -24,9 +24,11 @@ public:
 
     bool is_available() const override { return true; }
     std::string unavailable_reason() const override { return {}; }
-    void press(const std::string& name) override;
-    void release(const std::string& name) override;
-    bool is_pressed(const std::string& name) override;
+    void press(const KeyCombination& keys) override;
+    void release(const KeyCombination& keys) override;
+    // GetAsyncKeyState costs no round trip to anything, so the held state is polled rather than
+    // watched (watch() keeps its default: null).
+    bool is_pressed(const KeyCombination& keys) override;
 
     static UINT system_send_input(std::span<INPUT> events);
 
@@ -37,8 +39,8 @@ private:
 
     SendInputFn send_input_;
     std::mutex pressed_mutex_;
-    // The key-down events of each pressed name. Releasing replays them as key ups, so a key is
-    // released as it was pressed even when the layout changed in between.
+    // The key-down events of each pressed combination, by its name. Releasing replays them as
+    // key ups, so a key is released as it was pressed even when the layout changed in between.
     std::map<std::string, std::vector<INPUT>> pressed_;
 };
 

@@ -1,8 +1,9 @@
 #include "keyboard/x11/key_injector.h"
 
 #include "keyboard/keyboard.h"
-#include "keyboard/unicode_text.h"
+#include "unicode/unicode_text.h"
 #include "keyboard/x11/keysyms.h"
+#include "keyboard/x11/server_keymap.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -18,23 +19,7 @@ constexpr int KEYMAP_BYTES = 32; // XQueryKeymap: one bit per keycode 0..255
 
 std::string stroke_label(const KeyStroke& stroke) {
     return stroke.kind == KeyStroke::Kind::Named ? std::string(key_name(stroke.named))
-                                                 : encode_utf8(stroke.character);
-}
-
-KeyboardMap fetch_keyboard_map(Display* display) {
-    int min_keycode = 0;
-    int max_keycode = 0;
-    XDisplayKeycodes(display, &min_keycode, &max_keycode);
-    const int count = max_keycode - min_keycode + 1;
-    int keysyms_per_keycode = 0;
-    const XMemoryPtr<KeySym> keysyms(XGetKeyboardMapping(display, static_cast<KeyCode>(min_keycode),
-                                                         count, &keysyms_per_keycode));
-    if (!keysyms || count <= 0 || keysyms_per_keycode <= 0) {
-        return KeyboardMap(static_cast<Keycode>(min_keycode), 0, {});
-    }
-    const KeySym* first = keysyms.get();
-    return KeyboardMap(static_cast<Keycode>(min_keycode), keysyms_per_keycode,
-                       std::vector<KeySym>(first, first + count * keysyms_per_keycode));
+                                                 : unicode::encode_utf8(stroke.character);
 }
 
 bool bit_is_set(const char* key_bits, Keycode keycode) {

@@ -2,10 +2,12 @@
 
 #include "keyboard/key_names.h"
 #include "keyboard/x11/key_injector.h"
+#include "keyboard/x11/raw_key_watcher.h"
 #include "keyboard/x11/x11_handles.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <utility>
 
 namespace pressiva::keyboard::x11 {
 namespace {
@@ -41,6 +43,7 @@ bool has_xtest(Display* display) {
 X11Keyboard::X11Keyboard(const std::string& display_name) {
     const char* requested = display_name.empty() ? nullptr : display_name.c_str();
     const std::string resolved_name = XDisplayName(requested);
+    display_name_ = resolved_name;
     DisplayPtr display(XOpenDisplay(requested));
     if (!display) {
         unavailable_reason_ = no_display_reason(resolved_name);
@@ -63,25 +66,33 @@ std::string X11Keyboard::unavailable_reason() const {
     return unavailable_reason_;
 }
 
-void X11Keyboard::press(const std::string& name) {
+void X11Keyboard::press(const KeyCombination& keys) {
     if (!injector_) {
         throw KeyboardError(unavailable_reason_);
     }
-    injector_->press(parse_key_combination(name));
+    injector_->press(keys);
 }
 
-void X11Keyboard::release(const std::string& name) {
+void X11Keyboard::release(const KeyCombination& keys) {
     if (!injector_) {
         throw KeyboardError(unavailable_reason_);
     }
-    injector_->release(parse_key_combination(name));
+    injector_->release(keys);
 }
 
-bool X11Keyboard::is_pressed(const std::string& name) {
+bool X11Keyboard::is_pressed(const KeyCombination& keys) {
     if (!injector_) {
         throw KeyboardError(unavailable_reason_);
     }
-    return injector_->is_pressed(parse_key_combination(name));
+    return injector_->is_pressed(keys);
+}
+
+std::unique_ptr<KeyWatcher> X11Keyboard::watch(const KeyCombination& keys,
+                                               std::function<void(bool held)> on_change) {
+    if (!injector_) {
+        throw KeyboardError(unavailable_reason_);
+    }
+    return std::make_unique<RawKeyWatcher>(display_name_, keys, std::move(on_change));
 }
 
 } // namespace pressiva::keyboard::x11

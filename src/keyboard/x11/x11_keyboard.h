@@ -26,11 +26,16 @@ public:
 
     bool is_available() const override;
     std::string unavailable_reason() const override;
-    void press(const std::string& name) override;
-    void release(const std::string& name) override;
-    bool is_pressed(const std::string& name) override;
+    void press(const KeyCombination& keys) override;
+    void release(const KeyCombination& keys) override;
+    bool is_pressed(const KeyCombination& keys) override;
+    // Follows XInput2 raw key events on a connection of the watcher's own; throws when the
+    // server lacks XInput2.
+    std::unique_ptr<KeyWatcher> watch(const KeyCombination& keys,
+                                      std::function<void(bool held)> on_change) override;
 
 private:
+    std::string display_name_; // as XDisplayName resolved it
     std::unique_ptr<KeyInjector> injector_; // null when unavailable
     std::string unavailable_reason_;
 };

@@ -1,0 +1,35 @@
+#include "keyboard/x11/server_keymap.h"
+
+#include "keyboard/x11/x11_handles.h"
+
+#include <array>
+
+namespace pressiva::keyboard::x11 {
+
+KeyboardMap fetch_keyboard_map(Display* display) {
+    int min_keycode = 0;
+    int max_keycode = 0;
+    XDisplayKeycodes(display, &min_keycode, &max_keycode);
+    const int count = max_keycode - min_keycode + 1;
+    int keysyms_per_keycode = 0;
+    const XMemoryPtr<KeySym> keysyms(XGetKeyboardMapping(display, static_cast<KeyCode>(min_keycode),
+                                                         count, &keysyms_per_keycode));
+    if (!keysyms || count <= 0 || keysyms_per_keycode <= 0) {
+        return KeyboardMap(static_cast<Keycode>(min_keycode), 0, {});
+    }
+    const KeySym* first = keysyms.get();
+    return KeyboardMap(static_cast<Keycode>(min_keycode), keysyms_per_keycode,
+                       std::vector<KeySym>(first, first + count * keysyms_per_keycode));
+}
+
+KeycodeBits query_keys_down(Display* display) {
+    std::array<char, 32> bytes{};
+    XQueryKeymap(display, bytes.data());
+    KeycodeBits down;
+    for (std::size_t keycode = 0; keycode < down.size(); ++keycode) {
+        down[keycode] = (static_cast<unsigned char>(bytes[keycode / 8]) >> (keycode % 8) & 1) != 0;
+    }
+    return down;
+}
+
+} // namespace pressiva::keyboard::x11
