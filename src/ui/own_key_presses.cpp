@@ -38,19 +38,23 @@ std::string TrackedKeyboard::unavailable_reason() const {
     return inner_->unavailable_reason();
 }
 
-void TrackedKeyboard::press(const std::string& name) {
+keyboard::KeyCombination TrackedKeyboard::resolve(const std::string& name) {
+    return inner_->resolve(name);
+}
+
+void TrackedKeyboard::press(const keyboard::KeyCombination& keys) {
     tracker_->pressed();
     try {
-        inner_->press(name);
+        inner_->press(keys);
     } catch (...) {
         tracker_->released(); // part of a combination may have gone out: keep the settle time
         throw;
     }
 }
 
-void TrackedKeyboard::release(const std::string& name) {
+void TrackedKeyboard::release(const keyboard::KeyCombination& keys) {
     try {
-        inner_->release(name);
+        inner_->release(keys);
     } catch (...) {
         tracker_->released();
         throw;
@@ -58,8 +62,19 @@ void TrackedKeyboard::release(const std::string& name) {
     tracker_->released();
 }
 
-bool TrackedKeyboard::is_pressed(const std::string& name) {
-    return inner_->is_pressed(name);
+bool TrackedKeyboard::is_pressed(const keyboard::KeyCombination& keys) {
+    return inner_->is_pressed(keys);
+}
+
+std::unique_ptr<keyboard::KeyWatcher>
+TrackedKeyboard::watch(const keyboard::KeyCombination& keys,
+                       std::function<void(bool held)> on_change) {
+    return inner_->watch(keys, std::move(on_change));
+}
+
+std::string TrackedKeyboard::stop_key_notice() const {
+    const auto* notices = dynamic_cast<const keyboard::KeyboardNotices*>(inner_.get());
+    return notices ? notices->stop_key_notice() : std::string();
 }
 
 OwnKeyEventFilter::OwnKeyEventFilter(std::shared_ptr<const OwnPressTracker> tracker,

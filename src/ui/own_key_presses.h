@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keyboard/keyboard.h"
+#include "keyboard/keyboard_notices.h"
 
 #include <QObject>
 #include <atomic>
@@ -38,17 +39,22 @@ private:
 
 // The keyboard that the window hands to the engine: passes everything on to the real keyboard
 // and tells the tracker when a press begins and ends, so the engine's presses and Test's press
-// are both seen.
-class TrackedKeyboard : public keyboard::Keyboard {
+// are both seen. Notices of the real keyboard (keyboard_notices.h) are passed on as well.
+class TrackedKeyboard : public keyboard::Keyboard, public keyboard::KeyboardNotices {
 public:
     TrackedKeyboard(std::shared_ptr<keyboard::Keyboard> inner,
                     std::shared_ptr<OwnPressTracker> tracker);
 
     bool is_available() const override;
     std::string unavailable_reason() const override;
-    void press(const std::string& name) override;
-    void release(const std::string& name) override;
-    bool is_pressed(const std::string& name) override;
+    keyboard::KeyCombination resolve(const std::string& name) override;
+    void press(const keyboard::KeyCombination& keys) override;
+    void release(const keyboard::KeyCombination& keys) override;
+    bool is_pressed(const keyboard::KeyCombination& keys) override;
+    std::unique_ptr<keyboard::KeyWatcher> watch(const keyboard::KeyCombination& keys,
+                                                std::function<void(bool held)> on_change) override;
+
+    std::string stop_key_notice() const override;
 
 private:
     std::shared_ptr<keyboard::Keyboard> inner_;

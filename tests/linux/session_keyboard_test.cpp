@@ -62,8 +62,8 @@ TEST(SessionKeyboard, WithoutUinputAccessStartAndTestGetTheSetupStep) {
         EXPECT_TRUE(contains(reason, "udev rule")) << reason;
         EXPECT_TRUE(contains(reason, "README")) << reason;
         // Never a silent run that presses nothing.
-        EXPECT_THROW(keyboard->press("e"), KeyboardError);
-        EXPECT_THROW(keyboard->is_pressed("f12"), KeyboardError);
+        EXPECT_THROW(keyboard->press(keyboard->resolve("e")), KeyboardError);
+        EXPECT_THROW(keyboard->is_pressed(keyboard->resolve("f12")), KeyboardError);
     }
 }
 
@@ -73,14 +73,14 @@ TEST(SessionKeyboard, WithUinputAccessTheWaylandKeyboardIsAvailable) {
     EXPECT_TRUE(keyboard->is_available());
     EXPECT_EQ(keyboard->unavailable_reason(), "");
     // No keyboard can be read: never held, and the window is told why once.
-    EXPECT_FALSE(keyboard->is_pressed("f12"));
+    EXPECT_FALSE(keyboard->is_pressed(keyboard->resolve("f12")));
     const auto* notices = dynamic_cast<const KeyboardNotices*>(keyboard.get());
     ASSERT_NE(notices, nullptr);
     EXPECT_TRUE(contains(notices->stop_key_notice(), "stop key cannot be seen"))
         << notices->stop_key_notice();
     EXPECT_TRUE(contains(notices->stop_key_notice(), "'input' group"));
     // Names are still checked before anything is pressed.
-    EXPECT_THROW(keyboard->is_pressed("no such key"), KeyboardError);
+    EXPECT_THROW(keyboard->resolve("no such key"), KeyboardError);
 }
 
 TEST(SessionKeyboard, ALayoutThatCannotBeLoadedMakesTheKeyboardUnavailable) {

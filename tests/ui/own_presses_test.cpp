@@ -32,14 +32,15 @@ TEST(TrackedKeyboard, ReportsEachPressAndReleaseAlsoWhenTheKeyIsRefused) {
     auto tracker = std::make_shared<OwnPressTracker>();
     TrackedKeyboard keys(fake, tracker);
 
-    keys.press("e");
+    const keyboard::KeyCombination e = keys.resolve("e");
+    keys.press(e);
     EXPECT_TRUE(tracker->in_flight(Clock::now() + 1h));
-    keys.release("e");
+    keys.release(e);
     EXPECT_FALSE(tracker->in_flight(Clock::now() + OwnPressTracker::SETTLE_AFTER_RELEASE + 1ms));
     EXPECT_EQ(fake->pressed_keys(), std::vector<std::string>({"e"}));
 
-    fake->reject("zz", "Unknown key name 'zz'");
-    EXPECT_THROW(keys.press("zz"), keyboard::KeyboardError);
+    fake->set_unavailable("The keyboard went away");
+    EXPECT_THROW(keys.press(e), keyboard::KeyboardError);
     EXPECT_FALSE(tracker->in_flight(Clock::now() + OwnPressTracker::SETTLE_AFTER_RELEASE + 1ms))
         << "a refused press is not left held";
 }

@@ -55,8 +55,9 @@ protected:
     }
 
     void tap(const std::string& name) {
-        keyboard.press(name);
-        keyboard.release(name);
+        const KeyCombination keys = keyboard.resolve(name);
+        keyboard.press(keys);
+        keyboard.release(keys);
     }
 
     XKeyRecorder recorder; // another client's window, which holds the keyboard focus

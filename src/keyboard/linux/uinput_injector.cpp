@@ -1,7 +1,7 @@
 #include "keyboard/linux/uinput_injector.h"
 
 #include "keyboard/keyboard.h"
-#include "keyboard/unicode_text.h"
+#include "unicode/unicode_text.h"
 
 #include <exception>
 #include <string>
@@ -11,7 +11,7 @@ namespace {
 
 std::string stroke_label(const KeyStroke& stroke) {
     return stroke.kind == KeyStroke::Kind::Named ? std::string(key_name(stroke.named))
-                                                 : encode_utf8(stroke.character);
+                                                 : unicode::encode_utf8(stroke.character);
 }
 
 } // namespace

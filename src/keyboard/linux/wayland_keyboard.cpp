@@ -1,6 +1,5 @@
 #include "keyboard/linux/wayland_keyboard.h"
 
-#include "keyboard/key_names.h"
 #include "keyboard/linux/keyboard_watcher.h"
 #include "keyboard/linux/uinput_injector.h"
 
@@ -30,16 +29,16 @@ UinputInjector& WaylandKeyboard::injector() const {
     return *injector_;
 }
 
-void WaylandKeyboard::press(const std::string& name) {
-    injector().press(parse_key_combination(name));
+void WaylandKeyboard::press(const KeyCombination& keys) {
+    injector().press(keys);
 }
 
-void WaylandKeyboard::release(const std::string& name) {
-    injector().release(parse_key_combination(name));
+void WaylandKeyboard::release(const KeyCombination& keys) {
+    injector().release(keys);
 }
 
-bool WaylandKeyboard::is_pressed(const std::string& name) {
-    return injector().is_pressed(parse_key_combination(name));
+bool WaylandKeyboard::is_pressed(const KeyCombination& keys) {
+    return injector().is_pressed(keys);
 }
 
 std::string WaylandKeyboard::stop_key_notice() const {

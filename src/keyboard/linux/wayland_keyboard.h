@@ -12,7 +12,7 @@ class UinputInjector;
 class KeyboardWatcher;
 
 // The keyboard of a Wayland session: presses through a virtual keyboard (/dev/uinput), held
-// keys from the keyboards in /dev/input. Translates key names for UinputInjector, which does
+// keys from the keyboards in /dev/input. Hands the combinations to UinputInjector, which does
 // the work.
 class WaylandKeyboard final : public Keyboard, public KeyboardNotices {
 public:
@@ -28,9 +28,11 @@ public:
 
     bool is_available() const override;
     std::string unavailable_reason() const override;
-    void press(const std::string& name) override;
-    void release(const std::string& name) override;
-    bool is_pressed(const std::string& name) override;
+    // Held keys are kept current by the watcher's own thread, so is_pressed only reads memory:
+    // the engine polls it rather than getting a watcher of its own.
+    void press(const KeyCombination& keys) override;
+    void release(const KeyCombination& keys) override;
+    bool is_pressed(const KeyCombination& keys) override;
 
     std::string stop_key_notice() const override;
 

@@ -1,11 +1,11 @@
 #include "keyboard/x11/x11_global_hotkey.h"
 
 #include "keyboard/hotkey_combination.h"
-#include "keyboard/unicode_text.h"
 #include "keyboard/x11/keyboard_map.h"
 #include "keyboard/x11/keysyms.h"
 #include "keyboard/x11/x11_handles.h"
 #include "keyboard/x11/x_error_trap.h"
+#include "unicode/unicode_text.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -31,7 +31,7 @@ using Reason = HotkeyError::Reason;
 
 std::string stroke_label(const KeyStroke& stroke) {
     return stroke.kind == KeyStroke::Kind::Named ? std::string(key_name(stroke.named))
-                                                 : encode_utf8(stroke.character);
+                                                 : unicode::encode_utf8(stroke.character);
 }
 
 KeyboardMap fetch_keyboard_map(Display* display) {
