@@ -1,20 +1,11 @@
 #include "keyboard/linux/uinput_injector.h"
 
 #include "keyboard/keyboard.h"
-#include "unicode/unicode_text.h"
 
 #include <exception>
 #include <string>
 
 namespace pressiva::keyboard::linux_input {
-namespace {
-
-std::string stroke_label(const KeyStroke& stroke) {
-    return stroke.kind == KeyStroke::Kind::Named ? std::string(key_name(stroke.named))
-                                                 : unicode::encode_utf8(stroke.character);
-}
-
-} // namespace
 
 UinputInjector::UinputInjector(std::shared_ptr<const KeyboardLayout> layout, SinkFactory make_sink,
                                std::shared_ptr<const HeldKeys> held_keys)
@@ -97,7 +88,7 @@ KeyChord UinputInjector::chord_for(const KeyStroke& stroke) const {
     }
     // Typing something else in its place (a keysym bound to a spare key, a compose sequence)
     // would depend on the compositor; better to say so than to press a wrong key.
-    throw KeyboardError("Cannot press '" + stroke_label(stroke) + "': no key of the keyboard " +
+    throw KeyboardError("Cannot press '" + combination_name({stroke}) + "': no key of the keyboard " +
                         "layout '" + layout_->label() + "' types it.");
 }
 

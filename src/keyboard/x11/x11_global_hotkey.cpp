@@ -3,9 +3,9 @@
 #include "keyboard/hotkey_combination.h"
 #include "keyboard/x11/keyboard_map.h"
 #include "keyboard/x11/keysyms.h"
+#include "keyboard/x11/server_keymap.h"
 #include "keyboard/x11/x11_handles.h"
 #include "keyboard/x11/x_error_trap.h"
-#include "unicode/unicode_text.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -28,27 +28,6 @@ namespace x11 {
 namespace {
 
 using Reason = HotkeyError::Reason;
-
-std::string stroke_label(const KeyStroke& stroke) {
-    return stroke.kind == KeyStroke::Kind::Named ? std::string(key_name(stroke.named))
-                                                 : unicode::encode_utf8(stroke.character);
-}
-
-KeyboardMap fetch_keyboard_map(Display* display) {
-    int min_keycode = 0;
-    int max_keycode = 0;
-    XDisplayKeycodes(display, &min_keycode, &max_keycode);
-    const int count = max_keycode - min_keycode + 1;
-    int keysyms_per_keycode = 0;
-    const XMemoryPtr<KeySym> keysyms(XGetKeyboardMapping(display, static_cast<KeyCode>(min_keycode),
-                                                         count, &keysyms_per_keycode));
-    if (!keysyms || count <= 0 || keysyms_per_keycode <= 0) {
-        return KeyboardMap(static_cast<Keycode>(min_keycode), 0, {});
-    }
-    const KeySym* first = keysyms.get();
-    return KeyboardMap(static_cast<Keycode>(min_keycode), keysyms_per_keycode,
-                       std::vector<KeySym>(first, first + count * keysyms_per_keycode));
-}
 
 // The modifier bit (Mod1Mask ... Mod5Mask) of the first of `keysyms` that the server's
 // modifier map holds; Alt, Windows and Num Lock sit on different bits on different servers.
@@ -164,7 +143,7 @@ X11GlobalHotkey::X11GlobalHotkey(const std::vector<KeyStroke>& combination, Hotk
         }
     }
     if (!position) {
-        throw HotkeyError(Reason::Unsupported, "The key '" + stroke_label(hotkey.key) +
+        throw HotkeyError(Reason::Unsupported, "The key '" + combination_name({hotkey.key}) +
                                                    "' is not on the current keyboard layout");
     }
     keycode_ = position->keycode;
