@@ -16,20 +16,37 @@ CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelW
 cmake --build "$build_dir" --target "${targets[@]}" --parallel "$(nproc)"
 
 mkdir -p "$build_dir/artifacts"
-for target in "${targets[@]}"; do
-  echo "== $target: ${seconds}s"
-  corpus=$build_dir/corpus/$target
+# Each target runs on a core of its own, side by side: the same fuzzing time each, in half the
+# wall time on two cores.
+run_target() {
+  local target=$1
+  local corpus=$build_dir/corpus/$target
   mkdir -p "$corpus"
   # The first directory collects new inputs; the committed seeds are only read.
   # -len_control=0: long documents from the start, not only after many short ones.
   # libFuzzer reports every new input; keep that in a file and show it only on a failure.
-  log=$build_dir/$target.log
-  if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -len_control=0 \
+  "$build_dir/fuzz/$target" -max_total_time="$seconds" -len_control=0 \
     -dict=fuzz/profiles.dict -artifact_prefix="$build_dir/artifacts/$target-" \
-    -print_final_stats=1 "$corpus" "fuzz/seeds/$target" >"$log" 2>&1; then
+    -print_final_stats=1 "$corpus" "fuzz/seeds/$target" >"$build_dir/$target.log" 2>&1
+}
+
+pids=()
+for target in "${targets[@]}"; do
+  echo "== $target: ${seconds}s"
+  run_target "$target" &
+  pids+=($!)
+done
+failed=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  log=$build_dir/$target.log
+  if ! wait "${pids[$i]}"; then
     tail -n 60 "$log"
     echo "$target failed; the input is in $build_dir/artifacts/" >&2
-    exit 1
+    failed=1
+    continue
   fi
+  echo "== $target:"
   grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$log"
 done
+exit "$failed"

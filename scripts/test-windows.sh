@@ -19,8 +19,13 @@ if ((${#missing[@]})); then
   exit 1
 fi
 
+# PRESSIVA_NO_DEBUG_INFO=1 (CI): the same optimisation without debug information.
+flags=()
+if [[ "${PRESSIVA_NO_DEBUG_INFO:-0}" == 1 ]]; then
+  flags+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
+fi
 # Tests are listed at ctest time (PRE_TEST), when Wine and its display are up, not at build time.
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
   -DPRESSIVA_WITH_QT=OFF -DPRESSIVA_BENCH=OFF -DPRESSIVA_FUZZ=OFF \
   -DPRESSIVA_GTEST_SOURCE_DIR="$gtest_source" \

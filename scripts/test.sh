@@ -3,7 +3,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh build -DPRESSIVA_WERROR="${PRESSIVA_WERROR:-OFF}"
+build_args=(-DPRESSIVA_WERROR="${PRESSIVA_WERROR:-OFF}")
+# PRESSIVA_NO_DEBUG_INFO=1 (CI): the same optimisation without debug information, which
+# compiles in about half the time.
+if [[ "${PRESSIVA_NO_DEBUG_INFO:-0}" == 1 ]]; then
+  build_args+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
+fi
+scripts/setup.sh build "${build_args[@]}"
 scripts/with-xvfb.sh ctest --test-dir build --output-on-failure --timeout 300
 # The .deb of that build: its files, the desktop and AppStream validators, lintian, and as root
 # an install, start and removal.

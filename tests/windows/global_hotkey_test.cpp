@@ -85,8 +85,8 @@ TEST(Win32GlobalHotkey, FiresOnPressAndHoldsTheCombinationUntilDestroyed) {
     PressCounter presses;
     auto hotkey = registrar.register_hotkey(combination, presses.callback());
 
-    keyboard.press("ctrl+alt+f6");
-    keyboard.release("ctrl+alt+f6");
+    keyboard.press(combination);
+    keyboard.release(combination);
     EXPECT_TRUE(presses.wait_for(1));
 
     PressCounter second;
