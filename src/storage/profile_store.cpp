@@ -61,7 +61,8 @@ void ProfileStore::load() {
     }
     // A file that already holds exactly what would be written is left alone (no temporary
     // file, no sync, no rename); it must still be writable, as every later change rewrites it.
-    if (content.state == ProfilesFileContent::State::usable && profiles_file_holds(path, data)) {
+    if (content.state == ProfilesFileContent::State::usable &&
+        holds_profiles_document(*content.bytes, data)) {
         check_profiles_file_writable(path);
         return;
     }

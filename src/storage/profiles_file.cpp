@@ -158,9 +158,8 @@ ProfilesFileContent read_profiles_file(const QString& path) {
     if (document && is_usable_document(*document)) {
         content.state = ProfilesFileContent::State::usable;
         content.document = std::move(*document);
-    } else {
-        content.bytes = std::move(bytes);
     }
+    content.bytes = std::move(bytes);
     return content;
 }
 
@@ -189,18 +188,9 @@ void write_profiles_file(const QString& path, const Json& document) {
     }
 }
 
-bool profiles_file_holds(const QString& path, const Json& document) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
+bool holds_profiles_document(const QByteArray& bytes, const Json& document) {
     const std::string text = serialize_profiles_document(document, FILE_LINE_SEPARATOR);
-    if (file.size() != static_cast<qint64>(text.size())) {
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    return file.error() == QFileDevice::NoError &&
-           bytes == QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
+    return bytes == QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void check_profiles_file_writable(const QString& path) {

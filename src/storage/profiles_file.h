@@ -41,7 +41,7 @@ struct ProfilesFileContent {
     };
     State state = State::missing;
     Json document;
-    // The file's bytes when it could be read (unusable files only).
+    // The file's bytes when it could be read.
     std::optional<QByteArray> bytes;
 };
 
@@ -51,9 +51,9 @@ ProfilesFileContent read_profiles_file(const QString& path);
 // write leaves the old file whole. Throws StorageError with the system's message.
 void write_profiles_file(const QString& path, const Json& document);
 
-// True when the file at `path` holds exactly the bytes that write_profiles_file would write
-// for `document`, so that writing it again would change nothing.
-bool profiles_file_holds(const QString& path, const Json& document);
+// True when `bytes` are exactly what write_profiles_file would write for `document`, so that
+// writing it again would change nothing.
+bool holds_profiles_document(const QByteArray& bytes, const Json& document);
 
 // Throws StorageError, with the message that a failed write_profiles_file gives, when the file
 // could not be replaced; writes nothing.
