@@ -20,6 +20,10 @@ DisplayPtr open_default_display() {
     return display;
 }
 
+void set_row(Display* display, int keycode, std::vector<KeySym> row) {
+    XChangeKeyboardMapping(display, keycode, static_cast<int>(row.size()), row.data(), 1);
+}
+
 } // namespace
 
 KeymapSnapshot KeymapSnapshot::read() {
@@ -58,6 +62,36 @@ void FullKeymap::set_all(unsigned long keysym) {
         KeySym row[] = {keysym};
         XChangeKeyboardMapping(display.get(), keycode, 1, row, 1);
     }
+    XSync(display.get(), False);
+}
+
+MovedKeysym::MovedKeysym(unsigned long keysym) {
+    const KeymapSnapshot snapshot = KeymapSnapshot::read();
+    const auto per_keycode = static_cast<std::size_t>(snapshot.keysyms_per_keycode);
+    for (std::size_t row = 0; row * per_keycode < snapshot.keysyms.size(); ++row) {
+        const auto first = snapshot.keysyms.begin() + static_cast<long>(row * per_keycode);
+        const auto last = first + static_cast<long>(per_keycode);
+        const int keycode = snapshot.min_keycode + static_cast<int>(row);
+        if (from_ == 0 && std::find(first, last, keysym) != last) {
+            from_ = keycode;
+            original_row_.assign(first, last);
+        } else if (to_ == 0 && std::all_of(first, last, [](unsigned long k) { return k == NoSymbol; })) {
+            to_ = keycode;
+        }
+    }
+    if (from_ == 0 || to_ == 0) {
+        throw std::runtime_error("the keymap has no such keysym or no free keycode");
+    }
+    const DisplayPtr display = open_default_display();
+    set_row(display.get(), to_, original_row_);
+    set_row(display.get(), from_, std::vector<KeySym>(original_row_.size(), NoSymbol));
+    XSync(display.get(), False);
+}
+
+MovedKeysym::~MovedKeysym() {
+    const DisplayPtr display = open_default_display();
+    set_row(display.get(), from_, original_row_);
+    set_row(display.get(), to_, std::vector<KeySym>(original_row_.size(), NoSymbol));
     XSync(display.get(), False);
 }
 

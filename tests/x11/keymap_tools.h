@@ -32,4 +32,22 @@ private:
     std::vector<int> filled_;
 };
 
+// Moves a keysym from the keycode that has it to a free keycode, as another program changing
+// the layout would, and puts it back when it goes.
+class MovedKeysym {
+public:
+    explicit MovedKeysym(unsigned long keysym);
+    ~MovedKeysym();
+    MovedKeysym(const MovedKeysym&) = delete;
+    MovedKeysym& operator=(const MovedKeysym&) = delete;
+
+    int from_keycode() const { return from_; }
+    int to_keycode() const { return to_; }
+
+private:
+    std::vector<unsigned long> original_row_;
+    int from_ = 0;
+    int to_ = 0;
+};
+
 } // namespace pressiva::test_support

@@ -2,6 +2,7 @@
 #include "keymap_tools.h"
 #include "support/x_key_recorder.h"
 
+#include <X11/keysym.h>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
@@ -103,6 +104,30 @@ INSTANTIATE_TEST_SUITE_P(
         // as their Unicode keysym.
         TapCase{"я", {"down U044F", "up U044F"}}, TapCase{"f13", {"down F13", "up F13"}},
         TapCase{"alt+я", {"down Alt_L", "down U044F", "up U044F", "up Alt_L"}}));
+
+TEST_F(X11KeyboardTest, FollowsALayoutChangeMadeByAnotherProgram) {
+    // The first tap makes the keyboard learn the keymap; then another client moves "q" to
+    // another keycode, and the next tap must use the new one.
+    const auto tapped_keycodes = [&] {
+        HeldKey key(keyboard, "q");
+        std::vector<RecordedKeyEvent> events = recorder.collect(1, EVENT_TIMEOUT);
+        key.release();
+        const std::vector<RecordedKeyEvent> ups = recorder.collect(1, EVENT_TIMEOUT);
+        events.insert(events.end(), ups.begin(), ups.end());
+        std::vector<unsigned> keycodes;
+        for (const RecordedKeyEvent& event : events) {
+            keycodes.push_back(event.keycode);
+        }
+        return keycodes;
+    };
+    const std::vector<unsigned> before = tapped_keycodes();
+    ASSERT_EQ(before.size(), 2u);
+
+    const test_support::MovedKeysym moved(XK_q);
+    ASSERT_EQ(before.front(), static_cast<unsigned>(moved.from_keycode()));
+    const auto to = static_cast<unsigned>(moved.to_keycode());
+    EXPECT_EQ(tapped_keycodes(), (std::vector<unsigned>{to, to}));
+}
 
 TEST_F(X11KeyboardTest, KeyMissingFromTheKeymapIsBoundOnlyWhileHeld) {
     for (const char* name : {"я", "€", "f24"}) {

@@ -29,7 +29,8 @@ bool bit_is_set(const char* key_bits, Keycode keycode) {
 
 } // namespace
 
-KeyInjector::KeyInjector(DisplayPtr display) : display_(std::move(display)) {}
+KeyInjector::KeyInjector(DisplayPtr display)
+    : display_(std::move(display)), xkb_event_type_(select_keymap_changes(display_.get())) {}
 
 KeyInjector::~KeyInjector() {
     const std::lock_guard lock(mutex_);
@@ -173,14 +174,12 @@ bool KeyInjector::stroke_is_held(const KeyStroke& stroke, const char* key_bits) 
 
 const KeyboardMap& KeyInjector::keyboard_map() {
     Display* display = display_.get();
-    // Nothing is selected on this connection, so the only events that arrive are the
-    // MappingNotify every client gets when the keymap changes. Draining them here also keeps
-    // the queue from growing during a long run.
+    // Only keymap changes are selected on this connection. Draining them here also keeps the
+    // queue from growing during a long run.
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == MappingNotify) {
-            XRefreshKeyboardMapping(&event.xmapping);
+        if (is_keymap_change(event, xkb_event_type_)) {
             map_.reset();
         }
     }

@@ -55,6 +55,7 @@ private:
 
     std::mutex mutex_;
     DisplayPtr display_;
+    std::optional<int> xkb_event_type_; // keymap changes arrive as these; none without XKB
     std::optional<KeyboardMap> map_;
     std::map<KeySym, HeldKey> held_; // by the stroke's first keysym
 };

@@ -40,23 +40,6 @@ int xinput_opcode_of(Display* display, const std::string& display_name) {
     return opcode;
 }
 
-// Xlib speaks XKB to the server, and the server then sends mapping changes as XKB events
-// only, to clients that ask for them; the core MappingNotify never comes.
-int select_mapping_changes(Display* display, const std::string& display_name) {
-    int opcode = 0;
-    int event_base = 0;
-    int error_base = 0;
-    int major = XkbMajorVersion;
-    int minor = XkbMinorVersion;
-    if (!XkbQueryExtension(display, &opcode, &event_base, &error_base, &major, &minor)) {
-        throw KeyboardError("the X server on '" + display_name +
-                            "' lacks the XKEYBOARD extension that reports keymap changes");
-    }
-    const unsigned int changes = XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
-    XkbSelectEvents(display, XkbUseCoreKbd, changes, changes);
-    return event_base;
-}
-
 void select_raw_key_events(Display* display) {
     std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> mask_bits{};
     XISetMask(mask_bits.data(), XI_RawKeyPress);
@@ -92,7 +75,11 @@ RawKeyWatcher::RawKeyWatcher(const std::string& display_name, KeyCombination key
     }
     Display* display = display_.get();
     xinput_opcode_ = xinput_opcode_of(display, display_name);
-    xkb_event_type_ = select_mapping_changes(display, display_name);
+    xkb_event_type_ = select_keymap_changes(display);
+    if (!xkb_event_type_) {
+        throw KeyboardError("the X server on '" + display_name +
+                            "' lacks the XKEYBOARD extension that reports keymap changes");
+    }
     // Selected before the keys down are read, so that no change falls between the two: the
     // events queued meanwhile are applied on top and agree with what was read.
     select_raw_key_events(display);
@@ -137,13 +124,7 @@ void RawKeyWatcher::handle_queued_events() {
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == xkb_event_type_) {
-            const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
-            if (xkb.any.xkb_type == XkbMapNotify || xkb.any.xkb_type == XkbNewKeyboardNotify) {
-                look_up_keycodes();
-            }
-        } else if (event.type == MappingNotify) {
-            XRefreshKeyboardMapping(&event.xmapping);
+        if (is_keymap_change(event, xkb_event_type_)) {
             look_up_keycodes();
         } else if (event.type == GenericEvent && event.xcookie.extension == xinput_opcode_ &&
                    XGetEventData(display, &event.xcookie)) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,7 +58,7 @@ private:
 
     DisplayPtr display_;
     int xinput_opcode_ = 0;
-    int xkb_event_type_ = 0;
+    std::optional<int> xkb_event_type_;
     KeyCombination keys_;
     std::function<void(bool held)> on_change_;
     std::vector<std::vector<Keycode>> keycodes_; // per key of keys_: the keycodes that count

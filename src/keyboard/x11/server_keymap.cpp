@@ -2,6 +2,7 @@
 
 #include "keyboard/x11/x11_handles.h"
 
+#include <X11/XKBlib.h>
 #include <array>
 
 namespace pressiva::keyboard::x11 {
@@ -30,6 +31,32 @@ KeycodeBits query_keys_down(Display* display) {
         down[keycode] = (static_cast<unsigned char>(bytes[keycode / 8]) >> (keycode % 8) & 1) != 0;
     }
     return down;
+}
+
+std::optional<int> select_keymap_changes(Display* display) {
+    int opcode = 0;
+    int event_base = 0;
+    int error_base = 0;
+    int major = XkbMajorVersion;
+    int minor = XkbMinorVersion;
+    if (!XkbQueryExtension(display, &opcode, &event_base, &error_base, &major, &minor)) {
+        return std::nullopt;
+    }
+    const unsigned int changes = XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
+    XkbSelectEvents(display, XkbUseCoreKbd, changes, changes);
+    return event_base;
+}
+
+bool is_keymap_change(XEvent& event, std::optional<int> xkb_event_type) {
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        return event.xmapping.request == MappingKeyboard;
+    }
+    if (xkb_event_type && event.type == *xkb_event_type) {
+        const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
+        return xkb.any.xkb_type == XkbMapNotify || xkb.any.xkb_type == XkbNewKeyboardNotify;
+    }
+    return false;
 }
 
 } // namespace pressiva::keyboard::x11
