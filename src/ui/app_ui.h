@@ -5,6 +5,7 @@
 #include "storage/profile_store.h"
 #include "ui/callback_gate.h"
 #include "ui/dialogs.h"
+#include "ui/status_pill.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -155,7 +156,7 @@ public:
 
     // ---- widgets -------------------------------------------------------------------------
     QPixmap logo_img; // null when the logo could not be loaded
-    QFrame* status_pill = nullptr;
+    StatusPill* status_pill = nullptr;
     StatusDot* status_dot = nullptr;
     QLabel* status_label = nullptr;
     QComboBox* profile_combo = nullptr;

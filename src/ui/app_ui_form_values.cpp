@@ -2,6 +2,7 @@
 
 #include "ui/app_ui.h"
 #include "ui/combo_text.h"
+#include "ui/status_pill.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,7 +82,7 @@ void AppUI::set_auto_start_var(bool value) {
 }
 
 QString AppUI::status_var() const {
-    return status_label->text();
+    return status_pill->text();
 }
 QString AppUI::presses_var() const {
     return presses_label->text();

@@ -5,9 +5,10 @@
 // Qt's default focus chain is the order of creation.
 
 #include "ui/app_ui.h"
+#include "ui/card_parts.h"
 #include "ui/combo_text.h"
 #include "ui/grid_cell.h"
-#include "ui/status_dot.h"
+#include "ui/status_pill.h"
 #include "ui/theme.h"
 
 #include <QCheckBox>
@@ -28,6 +29,8 @@
 
 namespace pressiva::ui {
 
+using namespace parts;
+
 namespace {
 
 constexpr int HEADER_HEIGHT_PX = 82;
@@ -36,8 +39,6 @@ constexpr int LOGO_SIZE_PX = 40;
 constexpr int MAIN_AREA_PAD_PX = 20;
 constexpr int CARD_GAP_X_PX = 20;
 constexpr int CARD_GAP_Y_PX = 30;
-constexpr int CARD_INNER_PAD_PX = 20;
-constexpr int BUTTON_GAP_PX = 10;
 const QString TEXT_VIEW_BG = QStringLiteral("#101012");
 // Darkened by Fusion to about #6c6e76 for the box outline.
 const QString CHECK_BOX_OUTLINE_BASE = QStringLiteral("#8a8d96");
@@ -52,78 +53,6 @@ constexpr int LOG_MAX_BLOCKS = LOG_MAX_LINES + 1;
 
 const QStringList INTERVAL_MODES = {QStringLiteral("fixed"), QStringLiteral("random"),
                                     QStringLiteral("smart")};
-
-// Sub-containers without a look of their own: they show their parent's background.
-QWidget* plain_box(QWidget* parent) {
-    return new QWidget(parent);
-}
-
-QLabel* label(QWidget* parent, const QString& text, Variant variant, const QFont& font) {
-    auto* widget = new QLabel(text, parent);
-    set_variant(widget, variant);
-    widget->setFont(font);
-    return widget;
-}
-
-QLabel* field_caption(QWidget* parent, const QString& text) {
-    return label(parent, text, Variant::FieldCaption, ui_font(10, true));
-}
-
-QLineEdit* form_entry(QWidget* parent) {
-    auto* entry = new QLineEdit(parent);
-    set_variant(entry, Variant::Modern);
-    entry->setFont(ui_font(11));
-    return entry;
-}
-
-QComboBox* read_only_combo(QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setEditable(false);
-    set_variant(combo, Variant::Modern);
-    combo->setFont(ui_font(9)); // the style names no font: the theme's default size
-    return combo;
-}
-
-QPushButton* button(QWidget* parent, const QString& text, Variant variant, const QFont& font) {
-    auto* widget = new QPushButton(text, parent);
-    set_variant(widget, variant);
-    widget->setFont(font);
-    // A click leaves the keyboard focus where it was, so a key that the program injects never
-    // lands on the button that was just clicked (Tab still reaches it).
-    widget->setFocusPolicy(Qt::TabFocus);
-    return widget;
-}
-
-QPushButton* subtle_button(QWidget* parent, const QString& text) {
-    return button(parent, text, Variant::Subtle, ui_font(10));
-}
-
-// The grid of a card: one column of content, padded inside the card.
-QGridLayout* card_grid(QFrame* card) {
-    auto* grid = new QGridLayout(card);
-    grid->setContentsMargins(CARD_INNER_PAD_PX, CARD_INNER_PAD_PX, CARD_INNER_PAD_PX,
-                             CARD_INNER_PAD_PX);
-    grid->setSpacing(0);
-    return grid;
-}
-
-// Gives a card's spare room to an empty cell beyond its last row and column, so that the
-// content keeps its natural size at the card's upper left corner while the card stretches.
-void keep_content_top_left(QGridLayout* grid) {
-    const int spare_row = grid->rowCount();
-    const int spare_column = grid->columnCount();
-    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding), spare_row,
-                  spare_column);
-    grid->setRowStretch(spare_row, 1);
-    grid->setColumnStretch(spare_column, 1);
-}
-
-QGridLayout* plain_grid(QWidget* box) {
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    return grid;
-}
 
 } // namespace
 
@@ -191,22 +120,10 @@ void AppUI::_build_header(QWidget* parent) {
     right_row->addWidget(label(right, APP_COPYRIGHT, Variant::HeaderMuted, ui_font(9)));
     right_row->addSpacing(12);
 
-    status_pill = new QFrame(right);
-    set_variant(status_pill, Variant::StatusPill);
+    status_pill = new StatusPill({QColor(running_green), QColor(stopped_gray)}, right);
     right_row->addWidget(status_pill, 0, Qt::AlignVCenter);
-    auto* pill_row = new QHBoxLayout(status_pill);
-    pill_row->setContentsMargins(12, 0, 12, 0);
-    pill_row->setSpacing(0);
-
-    status_dot = new StatusDot(status_pill);
-    auto* dot_box = new QVBoxLayout;
-    dot_box->setContentsMargins(0, 10, 8, 10);
-    dot_box->addWidget(status_dot);
-    pill_row->addLayout(dot_box);
-
-    status_label =
-        label(status_pill, QStringLiteral("STOPPED"), Variant::StatusLabel, ui_font(10, true));
-    pill_row->addWidget(status_label, 0, Qt::AlignVCenter);
+    status_dot = status_pill->dot();
+    status_label = status_pill->label();
 }
 
 void AppUI::_load_logo() {

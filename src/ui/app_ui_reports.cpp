@@ -4,7 +4,7 @@
 
 #include "ui/app_ui.h"
 #include "ui/duration_text.h"
-#include "ui/status_dot.h"
+#include "ui/status_pill.h"
 #include "ui/theme.h"
 
 #include <QCheckBox>
@@ -21,8 +21,6 @@ namespace pressiva::ui {
 namespace {
 
 const QString RUNNING = QStringLiteral("RUNNING");
-const QString DOT_RUNNING_FILL = QStringLiteral("#c9ffd9");
-const QString DOT_STOPPED_FILL = QStringLiteral("#b0b2b8");
 
 struct LogLevelColour {
     const char* level;
@@ -69,7 +67,7 @@ void AppUI::_write_log_line(const QString& msg, const QString& level) {
 }
 
 void AppUI::_show_status(const QString& status) {
-    status_label->setText(status);
+    status_pill->set_text(status);
     const bool running = status == RUNNING;
     _apply_status_look(running);
     if (running)
@@ -79,13 +77,7 @@ void AppUI::_show_status(const QString& status) {
 }
 
 void AppUI::_apply_status_look(bool running) {
-    for (QWidget* widget :
-         {static_cast<QWidget*>(status_pill), static_cast<QWidget*>(status_label)}) {
-        widget->setProperty("running", running);
-        repolish(widget);
-    }
-    status_dot->set_background(QColor(running ? running_green : stopped_gray));
-    status_dot->set_fill(QColor(running ? DOT_RUNNING_FILL : DOT_STOPPED_FILL));
+    status_pill->show_running(running);
     start_btn->setEnabled(!running);
     stop_btn->setEnabled(running);
     _lock_inputs(running);
