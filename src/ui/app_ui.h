@@ -3,15 +3,14 @@
 #include "engine/pressiva_engine.h"
 #include "keyboard/keyboard.h"
 #include "storage/profile_store.h"
+#include "ui/activity_log.h"
 #include "ui/callback_gate.h"
 #include "ui/dialogs.h"
 #include "ui/status_pill.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QString>
-#include <QTextCharFormat>
 #include <memory>
 
 class QCheckBox;
@@ -154,6 +153,9 @@ public:
     void _maybe_autostart();
     void on_close();
 
+    // ---- cards: each owns its widgets; the widget members below point into them ----------
+    ActivityLog* activity_log = nullptr;
+
     // ---- widgets -------------------------------------------------------------------------
     QPixmap logo_img; // null when the logo could not be loaded
     StatusPill* status_pill = nullptr;
@@ -203,9 +205,7 @@ private:
     void _build_left_card(QFrame* left_card);
     void _build_settings_form(QWidget* form);
     void _build_right_card(QFrame* right_card);
-    void _build_log_card(QFrame* log_card);
     void _load_logo();
-    void _setup_log_formats();
 
     void _write_log_line(const QString& msg, const QString& level);
     void _show_status(const QString& status);
@@ -219,7 +219,6 @@ private:
     // Closed by the destructor before the engine goes, so that a worker still finishing its
     // run never posts to a window that is being destroyed.
     std::shared_ptr<CallbackGate> callback_gate_ = std::make_shared<CallbackGate>();
-    QHash<QString, QTextCharFormat> log_formats_;
     bool stop_key_notice_logged_ = false;
 };
 

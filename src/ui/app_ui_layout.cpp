@@ -4,6 +4,7 @@
 // Every widget is created with its final parent, in the order in which Tab should visit it:
 // Qt's default focus chain is the order of creation.
 
+#include "ui/activity_log.h"
 #include "ui/app_ui.h"
 #include "ui/card_parts.h"
 #include "ui/combo_text.h"
@@ -39,17 +40,8 @@ constexpr int LOGO_SIZE_PX = 40;
 constexpr int MAIN_AREA_PAD_PX = 20;
 constexpr int CARD_GAP_X_PX = 20;
 constexpr int CARD_GAP_Y_PX = 30;
-const QString TEXT_VIEW_BG = QStringLiteral("#101012");
 // Darkened by Fusion to about #6c6e76 for the box outline.
 const QString CHECK_BOX_OUTLINE_BASE = QStringLiteral("#8a8d96");
-constexpr int LOG_TITLE_GAP_PX = 15;
-// The log view never gets shorter than this many lines when the window is laid out.
-constexpr int LOG_MIN_LINES = 6;
-// The log keeps this many of its most recent lines (more than a day at one press a second) and
-// drops the oldest beyond them, so that a run left going for days keeps its memory bounded.
-// One block more: the line break that ends the last line opens an empty block.
-constexpr int LOG_MAX_LINES = 100000;
-constexpr int LOG_MAX_BLOCKS = LOG_MAX_LINES + 1;
 
 const QStringList INTERVAL_MODES = {QStringLiteral("fixed"), QStringLiteral("random"),
                                     QStringLiteral("smart")};
@@ -66,7 +58,6 @@ void AppUI::_build_ui() {
     _build_header(root);
     _build_main_area(root);
     _apply_status_look(false); // the window starts in the stopped look
-    _setup_log_formats();
     _refresh_mode_fields();
 }
 
@@ -172,10 +163,9 @@ void AppUI::_build_main_area(QWidget* parent) {
     grid->addWidget(right_card, 0, 1);
     _build_right_card(right_card);
 
-    auto* log_card = new QFrame(main_area);
-    set_variant(log_card, Variant::Card);
-    grid->addWidget(log_card, 1, 0, 1, 2);
-    _build_log_card(log_card);
+    activity_log = new ActivityLog(QColor(text), main_area);
+    grid->addWidget(activity_log, 1, 0, 1, 2);
+    log_text = activity_log->view();
 }
 
 void AppUI::_build_left_card(QFrame* left_card) {
@@ -354,61 +344,6 @@ void AppUI::_build_right_card(QFrame* right_card) {
     connect(test_btn, &QPushButton::clicked, this, [this] { on_test(); });
     connect(clear_btn, &QPushButton::clicked, this, [this] { on_clear(); });
     connect(license_btn, &QPushButton::clicked, this, [this] { show_license(); });
-}
-
-void AppUI::_build_log_card(QFrame* log_card) {
-    auto* column = new QVBoxLayout(log_card);
-    column->setContentsMargins(CARD_INNER_PAD_PX, CARD_INNER_PAD_PX, CARD_INNER_PAD_PX,
-                               CARD_INNER_PAD_PX);
-    column->setSpacing(LOG_TITLE_GAP_PX);
-
-    auto* title_row = plain_box(log_card);
-    auto* title_layout = new QHBoxLayout(title_row);
-    title_layout->setContentsMargins(0, 0, 0, 0);
-    title_layout->addWidget(
-        label(title_row, QStringLiteral("Activity Log"), Variant::CardTitle, ui_font(12, true)));
-    title_layout->addStretch(1);
-    title_layout->addWidget(label(title_row, QStringLiteral("Professional real-time logging"),
-                                  Variant::CardMuted, ui_font(10)));
-    column->addWidget(title_row);
-
-    auto* log_frame = new QFrame(log_card);
-    set_variant(log_frame, Variant::LogFrame);
-    column->addWidget(log_frame, 1);
-    auto* frame_layout = new QVBoxLayout(log_frame);
-    // One pixel of the frame's colour shows around the view (the frame's own border adds one
-    // more); the view's scroll bar sits inside it at the right, full height.
-    frame_layout->setContentsMargins(1, 1, 1, 1);
-
-    log_text = new QPlainTextEdit(log_frame);
-    set_variant(log_text, Variant::TextView);
-    log_text->setFont(mono_font(10));
-    log_text->setFrameShape(QFrame::NoFrame);
-    // The view paints its own background: a background from the style sheet would switch its
-    // fill off and make every new line repaint the cards behind it. Polished first, so that
-    // the style cannot undo the fill afterwards.
-    log_text->ensurePolished();
-    QPalette view_palette = log_text->palette();
-    view_palette.setColor(QPalette::Base, QColor(TEXT_VIEW_BG));
-    view_palette.setColor(QPalette::Text, QColor(text));
-    log_text->setPalette(view_palette);
-    log_text->viewport()->setPalette(view_palette);
-    log_text->viewport()->setAutoFillBackground(true);
-    // Each new line resets the scroll bar's page step, which repaints it: filled first, it
-    // hides the cards behind it from that repaint as well.
-    log_text->verticalScrollBar()->setAutoFillBackground(true);
-    // Word boundaries first; a word longer than the whole line is broken, so that no
-    // horizontal scroll bar ever takes one of the few visible lines.
-    log_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    log_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    log_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Engine lines are a record: no undo step may take one back, and none is kept in memory.
-    log_text->setUndoRedoEnabled(false);
-    log_text->setMaximumBlockCount(LOG_MAX_BLOCKS);
-    log_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    log_text->setMinimumHeight(QFontMetrics(log_text->font()).lineSpacing() * LOG_MIN_LINES +
-                               2 * static_cast<int>(log_text->document()->documentMargin()));
-    frame_layout->addWidget(log_text);
 }
 
 int AppUI::_content_height() const {

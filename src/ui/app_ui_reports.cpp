@@ -2,6 +2,7 @@
 // called from the engine's worker thread: they only post their work to the window's thread,
 // where it runs in posting order.
 
+#include "ui/activity_log.h"
 #include "ui/app_ui.h"
 #include "ui/duration_text.h"
 #include "ui/status_pill.h"
@@ -22,25 +23,7 @@ namespace {
 
 const QString RUNNING = QStringLiteral("RUNNING");
 
-struct LogLevelColour {
-    const char* level;
-    const char* colour;
-};
-
-constexpr LogLevelColour LOG_LEVEL_COLOURS[] = {
-    {"info", "#b0b2b8"},  {"success", "#1f8b4c"},   {"warning", "#f39c12"},
-    {"error", "#e74c3c"}, {"highlight", "#ff2d3a"},
-};
-
 } // namespace
-
-void AppUI::_setup_log_formats() {
-    for (const auto& [level, colour] : LOG_LEVEL_COLOURS) {
-        QTextCharFormat format;
-        format.setForeground(QColor(QLatin1String(colour)));
-        log_formats_.insert(QLatin1String(level), format);
-    }
-}
 
 void AppUI::append_log(const QString& msg, const QString& level) {
     QMetaObject::invokeMethod(
@@ -59,11 +42,7 @@ void AppUI::update_stats(long long presses, long long runtime_sec) {
 }
 
 void AppUI::_write_log_line(const QString& msg, const QString& level) {
-    // An unknown level gets no format of its own: the view's text colour.
-    QTextCursor end(log_text->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(msg + QLatin1Char('\n'), log_formats_.value(level));
-    log_text->verticalScrollBar()->setValue(log_text->verticalScrollBar()->maximum());
+    activity_log->write_line(msg, level);
 }
 
 void AppUI::_show_status(const QString& status) {
