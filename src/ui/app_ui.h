@@ -5,6 +5,7 @@
 #include "storage/profile_store.h"
 #include "ui/activity_log.h"
 #include "ui/callback_gate.h"
+#include "ui/controls_card.h"
 #include "ui/dialogs.h"
 #include "ui/status_pill.h"
 
@@ -154,6 +155,7 @@ public:
     void on_close();
 
     // ---- cards: each owns its widgets; the widget members below point into them ----------
+    ControlsCard* controls_card = nullptr;
     ActivityLog* activity_log = nullptr;
 
     // ---- widgets -------------------------------------------------------------------------
@@ -204,7 +206,6 @@ private:
     void _build_main_area(QWidget* parent);
     void _build_left_card(QFrame* left_card);
     void _build_settings_form(QWidget* form);
-    void _build_right_card(QFrame* right_card);
     void _load_logo();
 
     void _write_log_line(const QString& msg, const QString& level);

@@ -8,6 +8,7 @@
 #include "ui/app_ui.h"
 #include "ui/card_parts.h"
 #include "ui/combo_text.h"
+#include "ui/controls_card.h"
 #include "ui/grid_cell.h"
 #include "ui/status_pill.h"
 #include "ui/theme.h"
@@ -158,10 +159,20 @@ void AppUI::_build_main_area(QWidget* parent) {
     grid->addWidget(left_card, 0, 0);
     _build_left_card(left_card);
 
-    auto* right_card = new QFrame(main_area);
-    set_variant(right_card, Variant::Card);
-    grid->addWidget(right_card, 0, 1);
-    _build_right_card(right_card);
+    controls_card = new ControlsCard(main_area);
+    grid->addWidget(controls_card, 0, 1);
+    start_btn = controls_card->start_button();
+    stop_btn = controls_card->stop_button();
+    test_btn = controls_card->test_button();
+    clear_btn = controls_card->clear_button();
+    license_btn = controls_card->license_button();
+    presses_label = controls_card->presses_label();
+    runtime_label = controls_card->runtime_label();
+    connect(controls_card, &ControlsCard::start_requested, this, [this] { on_start(); });
+    connect(controls_card, &ControlsCard::stop_requested, this, [this] { on_stop(); });
+    connect(controls_card, &ControlsCard::test_requested, this, [this] { on_test(); });
+    connect(controls_card, &ControlsCard::clear_requested, this, [this] { on_clear(); });
+    connect(controls_card, &ControlsCard::license_requested, this, [this] { show_license(); });
 
     activity_log = new ActivityLog(QColor(text), main_area);
     grid->addWidget(activity_log, 1, 0, 1, 2);
@@ -288,62 +299,6 @@ void AppUI::_build_settings_form(QWidget* form) {
           {7, 0}, Sticky::West, {.top = 10});
 
     connect(mode_combo, &QComboBox::activated, this, [this] { _refresh_mode_fields(); });
-}
-
-void AppUI::_build_right_card(QFrame* right_card) {
-    QGridLayout* grid = card_grid(right_card);
-
-    place(grid,
-          label(right_card, QStringLiteral("Controls"), Variant::CardTitle, ui_font(12, true)),
-          {0, 0}, Sticky::West);
-    place(grid,
-          label(right_card, QStringLiteral("Start/stop automation + testing tools"),
-                Variant::CardSub, ui_font(10)),
-          {1, 0}, Sticky::West, {.top = 2, .bottom = 18});
-
-    auto* buttons = plain_box(right_card);
-    place(grid, buttons, {2, 0}, Sticky::Fill);
-    QGridLayout* button_grid = plain_grid(buttons);
-    button_grid->setHorizontalSpacing(BUTTON_GAP_PX);
-    button_grid->setVerticalSpacing(BUTTON_GAP_PX);
-    button_grid->setColumnStretch(0, 1);
-    button_grid->setColumnStretch(1, 1);
-    start_btn = button(buttons, QStringLiteral("▶ START"), Variant::Primary, ui_font(11, true));
-    stop_btn = button(buttons, QStringLiteral("⏹ STOP"), Variant::Ghost, ui_font(11));
-    test_btn = subtle_button(buttons, QStringLiteral("🔧 TEST"));
-    clear_btn = subtle_button(buttons, QStringLiteral("🗑 CLEAR LOG"));
-    license_btn = subtle_button(buttons, QStringLiteral("📄 LICENSE"));
-    button_grid->addWidget(start_btn, 0, 0);
-    button_grid->addWidget(stop_btn, 0, 1);
-    button_grid->addWidget(test_btn, 1, 0);
-    button_grid->addWidget(clear_btn, 1, 1);
-    button_grid->addWidget(license_btn, 2, 0, 1, 2);
-
-    auto* stats = plain_box(right_card);
-    place(grid, stats, {3, 0}, Sticky::Fill, {.top = 18});
-    auto* stats_column = new QVBoxLayout(stats);
-    stats_column->setContentsMargins(0, 0, 0, 0);
-    stats_column->setSpacing(0);
-    stats_column->addWidget(
-        label(stats, QStringLiteral("📊 Statistics"), Variant::CardText, ui_font(11, true)), 0,
-        Qt::AlignLeft);
-    stats_column->addSpacing(10);
-    stats_column->addWidget(
-        label(stats, QStringLiteral("Presses"), Variant::CardMuted, ui_font(10)), 0, Qt::AlignLeft);
-    presses_label = label(stats, QStringLiteral("0"), Variant::CardText, ui_font(14, true));
-    stats_column->addWidget(presses_label, 0, Qt::AlignLeft);
-    stats_column->addSpacing(10);
-    stats_column->addWidget(
-        label(stats, QStringLiteral("Runtime"), Variant::CardMuted, ui_font(10)), 0, Qt::AlignLeft);
-    runtime_label = label(stats, QStringLiteral("00:00:00"), Variant::CardText, ui_font(14, true));
-    stats_column->addWidget(runtime_label, 0, Qt::AlignLeft);
-    keep_content_top_left(grid);
-
-    connect(start_btn, &QPushButton::clicked, this, [this] { on_start(); });
-    connect(stop_btn, &QPushButton::clicked, this, [this] { on_stop(); });
-    connect(test_btn, &QPushButton::clicked, this, [this] { on_test(); });
-    connect(clear_btn, &QPushButton::clicked, this, [this] { on_clear(); });
-    connect(license_btn, &QPushButton::clicked, this, [this] { show_license(); });
 }
 
 int AppUI::_content_height() const {

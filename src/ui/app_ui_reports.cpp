@@ -4,7 +4,6 @@
 
 #include "ui/activity_log.h"
 #include "ui/app_ui.h"
-#include "ui/duration_text.h"
 #include "ui/status_pill.h"
 #include "ui/theme.h"
 
@@ -57,14 +56,12 @@ void AppUI::_show_status(const QString& status) {
 
 void AppUI::_apply_status_look(bool running) {
     status_pill->show_running(running);
-    start_btn->setEnabled(!running);
-    stop_btn->setEnabled(running);
+    controls_card->show_running(running);
     _lock_inputs(running);
 }
 
 void AppUI::_show_stats(long long presses, long long runtime_sec) {
-    presses_label->setText(QString::number(presses));
-    runtime_label->setText(duration_text(runtime_sec));
+    controls_card->show_stats(presses, runtime_sec);
 }
 
 void AppUI::_lock_inputs(bool lock) {
