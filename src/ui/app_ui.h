@@ -7,6 +7,8 @@
 #include "ui/callback_gate.h"
 #include "ui/controls_card.h"
 #include "ui/dialogs.h"
+#include "ui/profiles_card.h"
+#include "ui/settings_form.h"
 #include "ui/status_pill.h"
 
 #include <QMainWindow>
@@ -155,6 +157,7 @@ public:
     void on_close();
 
     // ---- cards: each owns its widgets; the widget members below point into them ----------
+    ProfilesCard* profiles_card = nullptr;
     ControlsCard* controls_card = nullptr;
     ActivityLog* activity_log = nullptr;
 
@@ -204,8 +207,6 @@ private:
     int _content_height() const;
     void _build_header(QWidget* parent);
     void _build_main_area(QWidget* parent);
-    void _build_left_card(QFrame* left_card);
-    void _build_settings_form(QWidget* form);
     void _load_logo();
 
     void _write_log_line(const QString& msg, const QString& level);

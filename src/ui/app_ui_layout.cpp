@@ -7,26 +7,19 @@
 #include "ui/activity_log.h"
 #include "ui/app_ui.h"
 #include "ui/card_parts.h"
-#include "ui/combo_text.h"
 #include "ui/controls_card.h"
-#include "ui/grid_cell.h"
+#include "ui/profiles_card.h"
+#include "ui/settings_form.h"
 #include "ui/status_pill.h"
 #include "ui/theme.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace pressiva::ui {
@@ -41,11 +34,6 @@ constexpr int LOGO_SIZE_PX = 40;
 constexpr int MAIN_AREA_PAD_PX = 20;
 constexpr int CARD_GAP_X_PX = 20;
 constexpr int CARD_GAP_Y_PX = 30;
-// Darkened by Fusion to about #6c6e76 for the box outline.
-const QString CHECK_BOX_OUTLINE_BASE = QStringLiteral("#8a8d96");
-
-const QStringList INTERVAL_MODES = {QStringLiteral("fixed"), QStringLiteral("random"),
-                                    QStringLiteral("smart")};
 
 } // namespace
 
@@ -154,10 +142,32 @@ void AppUI::_build_main_area(QWidget* parent) {
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
 
-    auto* left_card = new QFrame(main_area);
-    set_variant(left_card, Variant::Card);
-    grid->addWidget(left_card, 0, 0);
-    _build_left_card(left_card);
+    profiles_card = new ProfilesCard(store->list_profiles(), store->get_active_name(), main_area);
+    grid->addWidget(profiles_card, 0, 0);
+    profile_combo = profiles_card->profile_list();
+    save_profile_btn = profiles_card->save_button();
+    save_as_btn = profiles_card->save_as_button();
+    delete_btn = profiles_card->delete_button();
+    const SettingsForm* form = profiles_card->form();
+    keys_entry = form->keys_entry();
+    stop_entry = form->stop_entry();
+    mode_combo = form->mode_combo();
+    mode_fields = form->mode_fields();
+    fixed_label = form->fixed_label();
+    rmin_label = form->rmin_label();
+    rmax_label = form->rmax_label();
+    smart_base_label = form->smart_base_label();
+    smart_jit_label = form->smart_jit_label();
+    fixed_entry = form->fixed_entry();
+    rmin_entry = form->rmin_entry();
+    rmax_entry = form->rmax_entry();
+    smart_base_entry = form->smart_base_entry();
+    smart_jit_entry = form->smart_jit_entry();
+    autostart_chk = form->autostart_check();
+    connect(profiles_card, &ProfilesCard::profile_picked, this, [this] { on_profile_selected(); });
+    connect(profiles_card, &ProfilesCard::save_requested, this, [this] { on_save_profile(); });
+    connect(profiles_card, &ProfilesCard::save_as_requested, this, [this] { on_save_as(); });
+    connect(profiles_card, &ProfilesCard::delete_requested, this, [this] { on_delete_profile(); });
 
     controls_card = new ControlsCard(main_area);
     grid->addWidget(controls_card, 0, 1);
@@ -179,158 +189,12 @@ void AppUI::_build_main_area(QWidget* parent) {
     log_text = activity_log->view();
 }
 
-void AppUI::_build_left_card(QFrame* left_card) {
-    QGridLayout* grid = card_grid(left_card);
-
-    place(grid,
-          label(left_card, QStringLiteral("Profiles & Presets"), Variant::CardTitle,
-                ui_font(12, true)),
-          {0, 0}, Sticky::West);
-    place(grid,
-          label(left_card, QStringLiteral("Save, load and manage automation setups"),
-                Variant::CardSub, ui_font(10)),
-          {1, 0}, Sticky::West, {.top = 2, .bottom = 18});
-
-    auto* prof_row = plain_box(left_card);
-    place(grid, prof_row, {2, 0}, Sticky::Fill);
-    QGridLayout* prof_grid = plain_grid(prof_row);
-    prof_grid->setColumnStretch(1, 1);
-    place(prof_grid, field_caption(prof_row, QStringLiteral("Active profile")), {0, 0},
-          Sticky::West, {.right = 10});
-    profile_combo = read_only_combo(prof_row);
-    profile_combo->addItems(store->list_profiles());
-    set_combo_text(profile_combo, store->get_active_name());
-    place(prof_grid, profile_combo, {0, 1}, Sticky::Fill);
-
-    auto* btns = plain_box(left_card);
-    place(grid, btns, {3, 0}, Sticky::Fill, {.top = 12});
-    QGridLayout* btn_grid = plain_grid(btns);
-    btn_grid->setHorizontalSpacing(BUTTON_GAP_PX);
-    save_profile_btn = subtle_button(btns, QStringLiteral("💾 SAVE"));
-    save_as_btn = subtle_button(btns, QStringLiteral("🧩 SAVE AS…"));
-    delete_btn = subtle_button(btns, QStringLiteral("🗑 DELETE"));
-    for (int column = 0; column < 3; ++column)
-        btn_grid->setColumnStretch(column, 1);
-    btn_grid->addWidget(save_profile_btn, 0, 0);
-    btn_grid->addWidget(save_as_btn, 0, 1);
-    btn_grid->addWidget(delete_btn, 0, 2);
-
-    auto* separator = new QFrame(left_card);
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
-    place(grid, separator, {4, 0}, Sticky::Fill, {.top = 16, .bottom = 16});
-
-    place(grid,
-          label(left_card, QStringLiteral("Automation Settings"), Variant::CardTitle,
-                ui_font(12, true)),
-          {5, 0}, Sticky::West);
-    place(grid,
-          label(left_card, QStringLiteral("Multiple keys, interval modes and auto-start"),
-                Variant::CardSub, ui_font(10)),
-          {6, 0}, Sticky::West, {.top = 2, .bottom = 18});
-
-    auto* form = plain_box(left_card);
-    place(grid, form, {7, 0}, Sticky::Fill);
-    _build_settings_form(form);
-    keep_content_top_left(grid);
-
-    connect(profile_combo, &QComboBox::activated, this, [this] { on_profile_selected(); });
-    connect(save_profile_btn, &QPushButton::clicked, this, [this] { on_save_profile(); });
-    connect(save_as_btn, &QPushButton::clicked, this, [this] { on_save_as(); });
-    connect(delete_btn, &QPushButton::clicked, this, [this] { on_delete_profile(); });
-}
-
-void AppUI::_build_settings_form(QWidget* form) {
-    QGridLayout* grid = plain_grid(form);
-    grid->setColumnStretch(0, 1);
-
-    place(grid, field_caption(form, QStringLiteral("Keys (comma separated)")), {0, 0}, Sticky::West,
-          {.bottom = 6});
-    keys_entry = form_entry(form);
-    place(grid, keys_entry, {1, 0}, Sticky::Fill, {.bottom = 14});
-    place(grid, field_caption(form, QStringLiteral("Stop key")), {2, 0}, Sticky::West,
-          {.bottom = 6});
-    stop_entry = form_entry(form);
-    place(grid, stop_entry, {3, 0}, Sticky::Fill, {.bottom = 14});
-
-    auto* rowm = plain_box(form);
-    place(grid, rowm, {4, 0}, Sticky::Fill);
-    QGridLayout* mode_grid = plain_grid(rowm);
-    mode_grid->setColumnStretch(1, 1);
-    place(mode_grid, field_caption(rowm, QStringLiteral("Interval mode")), {0, 0}, Sticky::West,
-          {.right = 10});
-    mode_combo = read_only_combo(rowm);
-    mode_combo->addItems(INTERVAL_MODES);
-    set_combo_text(mode_combo, QStringLiteral("fixed"));
-    place(mode_grid, mode_combo, {0, 1}, Sticky::Fill);
-
-    mode_fields = new QFrame(form);
-    place(grid, mode_fields, {5, 0}, Sticky::Fill, {.top = 12});
-    QGridLayout* fields_grid = plain_grid(mode_fields);
-    fields_grid->setColumnStretch(0, 1);
-    fields_grid->setColumnStretch(1, 1);
-    fixed_label = field_caption(mode_fields, QStringLiteral("Fixed interval (s)"));
-    fixed_entry = form_entry(mode_fields);
-    rmin_label = field_caption(mode_fields, QStringLiteral("Min (s)"));
-    rmin_entry = form_entry(mode_fields);
-    rmax_label = field_caption(mode_fields, QStringLiteral("Max (s)"));
-    rmax_entry = form_entry(mode_fields);
-    smart_base_label = field_caption(mode_fields, QStringLiteral("Smart base (s)"));
-    smart_base_entry = form_entry(mode_fields);
-    smart_jit_label = field_caption(mode_fields, QStringLiteral("Jitter (%)"));
-    smart_jit_entry = form_entry(mode_fields);
-    for (QWidget* widget : mode_fields->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        widget->hide();
-
-    autostart_chk = new QCheckBox(QStringLiteral("Auto start this profile on launch"), form);
-    set_variant(autostart_chk, Variant::CardCheck);
-    autostart_chk->setFont(ui_font(10));
-    autostart_chk->setFocusPolicy(Qt::TabFocus); // as the buttons: a click keeps the focus
-    // Fusion fills the box with the base colour (the card's) and outlines it with the window
-    // colour darkened, which on the card's own colour would not show.
-    QPalette check_palette = autostart_chk->palette();
-    check_palette.setColor(QPalette::Window, QColor(CHECK_BOX_OUTLINE_BASE));
-    autostart_chk->setPalette(check_palette);
-    place(grid, autostart_chk, {6, 0}, Sticky::West, {.top = 16});
-
-    place(grid,
-          label(form, QStringLiteral("Tip: keys example: e, space, f1 | stop key example: f12"),
-                Variant::Hint, ui_font(9)),
-          {7, 0}, Sticky::West, {.top = 10});
-
-    connect(mode_combo, &QComboBox::activated, this, [this] { _refresh_mode_fields(); });
-}
-
 int AppUI::_content_height() const {
     return HEADER_HEIGHT_PX + main_area_->minimumSizeHint().height();
 }
 
 void AppUI::_refresh_mode_fields() {
-    auto* grid = static_cast<QGridLayout*>(mode_fields->layout());
-    clear_grid(grid);
-    for (QWidget* widget : mode_fields->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        widget->hide();
-
-    auto show_at = [grid](QWidget* widget, Cell cell, Sticky sticky, Pad pad) {
-        place(grid, widget, cell, sticky, pad);
-        widget->show();
-    };
-    const Pad caption_pad{.bottom = 6};
-    const QString mode = mode_var();
-    if (mode == QLatin1String("fixed")) {
-        show_at(fixed_label, {0, 0}, Sticky::West, caption_pad);
-        show_at(fixed_entry, {1, 0}, Sticky::Fill, {});
-    } else if (mode == QLatin1String("random")) {
-        show_at(rmin_label, {0, 0}, Sticky::West, caption_pad);
-        show_at(rmax_label, {0, 1}, Sticky::West, caption_pad);
-        show_at(rmin_entry, {1, 0}, Sticky::Fill, {.right = 10});
-        show_at(rmax_entry, {1, 1}, Sticky::Fill, {});
-    } else {
-        show_at(smart_base_label, {0, 0}, Sticky::West, caption_pad);
-        show_at(smart_jit_label, {0, 1}, Sticky::West, caption_pad);
-        show_at(smart_base_entry, {1, 0}, Sticky::Fill, {.right = 10});
-        show_at(smart_jit_entry, {1, 1}, Sticky::Fill, {});
-    }
+    profiles_card->form()->refresh_mode_fields();
 }
 
 } // namespace pressiva::ui

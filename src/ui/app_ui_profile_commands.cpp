@@ -2,6 +2,7 @@
 
 #include "ui/app_ui.h"
 #include "ui/form_rules.h"
+#include "ui/profiles_card.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -81,11 +82,7 @@ void AppUI::load_profile(const QString& name) {
 }
 
 void AppUI::_refresh_profile_combo() {
-    const QString shown = active_profile_name();
-    // Replacing the entries emits no `activated`, so this never counts as a pick.
-    profile_combo->clear();
-    profile_combo->addItems(store->list_profiles());
-    set_active_profile_name(shown);
+    profiles_card->set_profiles(store->list_profiles());
 }
 
 void AppUI::on_save_profile() {

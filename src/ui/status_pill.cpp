@@ -30,8 +30,7 @@ StatusPill::StatusPill(Colours colours, QWidget* parent)
     dot_box->addWidget(dot_);
     pill_row->addLayout(dot_box);
 
-    label_ =
-        parts::label(this, QStringLiteral("STOPPED"), Variant::StatusLabel, ui_font(10, true));
+    label_ = parts::label(this, QStringLiteral("STOPPED"), Variant::StatusLabel, ui_font(10, true));
     pill_row->addWidget(label_, 0, Qt::AlignVCenter);
 }
 
