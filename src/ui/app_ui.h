@@ -8,6 +8,7 @@
 #include "ui/controls_card.h"
 #include "ui/dialogs.h"
 #include "ui/profiles_card.h"
+#include "ui/run_options_form.h"
 #include "ui/settings_form.h"
 #include "ui/status_pill.h"
 
@@ -141,6 +142,15 @@ public:
     void set_smart_jitter_var(const QString& value);
     bool auto_start_var() const;
     void set_auto_start_var(bool value);
+    // The run options, as typed (see run_option_rules.h for what they become).
+    QString hold_ms_var() const;
+    void set_hold_ms_var(const QString& value);
+    QString max_presses_var() const;
+    void set_max_presses_var(const QString& value);
+    QString max_minutes_var() const;
+    void set_max_minutes_var(const QString& value);
+    QString toggle_key_var() const;
+    void set_toggle_key_var(const QString& value);
     QString status_var() const;
     QString presses_var() const;
     QString runtime_var() const;
@@ -148,7 +158,8 @@ public:
     // ---- internal steps, public so that tests can drive them -------------------------------
     void _lock_inputs(bool lock);
     void _refresh_profile_combo();
-    // Both collectors throw FormError (ui/form_error.h) when the key list or stop key is empty.
+    // Both collectors throw FormError (ui/form_error.h) when the key list or stop key is empty,
+    // or when the start/stop hotkey cannot be used.
     storage::Profile _collect_profile_from_ui(const QString& name);
     void _apply_engine_settings_from_ui();
     QString _prompt_text(const QString& title, const QString& label);
@@ -192,6 +203,10 @@ public:
     QPushButton* license_btn = nullptr;
     QLabel* presses_label = nullptr;
     QLabel* runtime_label = nullptr;
+    QLineEdit* hold_entry = nullptr;
+    QLineEdit* max_presses_entry = nullptr;
+    QLineEdit* max_minutes_entry = nullptr;
+    QLineEdit* toggle_key_entry = nullptr;
     QPlainTextEdit* log_text = nullptr;
 
 protected:

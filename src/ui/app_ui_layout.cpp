@@ -9,6 +9,7 @@
 #include "ui/card_parts.h"
 #include "ui/controls_card.h"
 #include "ui/profiles_card.h"
+#include "ui/run_options_form.h"
 #include "ui/settings_form.h"
 #include "ui/status_pill.h"
 #include "ui/theme.h"
@@ -178,6 +179,11 @@ void AppUI::_build_main_area(QWidget* parent) {
     license_btn = controls_card->license_button();
     presses_label = controls_card->presses_label();
     runtime_label = controls_card->runtime_label();
+    const RunOptionsForm* run_options = controls_card->run_options();
+    hold_entry = run_options->hold_entry();
+    max_presses_entry = run_options->max_presses_entry();
+    max_minutes_entry = run_options->max_minutes_entry();
+    toggle_key_entry = run_options->hotkey_entry();
     connect(controls_card, &ControlsCard::start_requested, this, [this] { on_start(); });
     connect(controls_card, &ControlsCard::stop_requested, this, [this] { on_stop(); });
     connect(controls_card, &ControlsCard::test_requested, this, [this] { on_test(); });

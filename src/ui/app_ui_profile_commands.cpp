@@ -76,6 +76,10 @@ void AppUI::load_profile(const QString& name) {
     set_smart_base_var(QString::number(profile.smart_base));
     set_smart_jitter_var(QString::number(profile.smart_jitter_pct));
     set_auto_start_var(profile.auto_start);
+    set_hold_ms_var(QString::number(profile.hold_ms));
+    set_max_presses_var(QString::number(profile.max_presses));
+    set_max_minutes_var(QString::number(profile.max_minutes));
+    set_toggle_key_var(profile.toggle_key);
 
     _refresh_mode_fields();
     _refresh_profile_combo();

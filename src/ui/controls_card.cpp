@@ -2,12 +2,14 @@
 
 #include "ui/card_parts.h"
 #include "ui/duration_text.h"
+#include "ui/run_options_form.h"
 #include "ui/grid_cell.h"
 #include "ui/theme.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace pressiva::ui {
@@ -61,7 +63,14 @@ ControlsCard::ControlsCard(QWidget* parent) : QFrame(parent) {
         label(stats, QStringLiteral("Runtime"), Variant::CardMuted, ui_font(10)), 0, Qt::AlignLeft);
     runtime_label_ = label(stats, QStringLiteral("00:00:00"), Variant::CardText, ui_font(14, true));
     stats_column->addWidget(runtime_label_, 0, Qt::AlignLeft);
-    keep_content_top_left(grid);
+
+    // The run options are wider than the buttons above them: they reach into the card's spare
+    // column, so that the buttons and the statistics keep their own width.
+    run_options_ = new RunOptionsForm(this);
+    place(grid, run_options_, {4, 0, 1, 2}, Sticky::West, {.top = 18});
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding), 5, 1);
+    grid->setRowStretch(5, 1);
+    grid->setColumnStretch(1, 1);
 
     connect(start_btn_, &QPushButton::clicked, this, &ControlsCard::start_requested);
     connect(stop_btn_, &QPushButton::clicked, this, &ControlsCard::stop_requested);

@@ -8,7 +8,10 @@ class QPushButton;
 
 namespace pressiva::ui {
 
-// The controls card: the run buttons, the tool buttons and the statistics of the current run.
+class RunOptionsForm;
+
+// The controls card: the run buttons, the tool buttons, the statistics of the current run and
+// the run options of the profile being edited.
 // The buttons only announce a click; the window decides what it does.
 class ControlsCard : public QFrame {
     Q_OBJECT
@@ -23,6 +26,7 @@ public:
     QPushButton* license_button() const { return license_btn_; }
     QLabel* presses_label() const { return presses_label_; }
     QLabel* runtime_label() const { return runtime_label_; }
+    RunOptionsForm* run_options() const { return run_options_; }
 
     // Start is offered while stopped, Stop while running.
     void show_running(bool running);
@@ -43,6 +47,7 @@ private:
     QPushButton* license_btn_ = nullptr;
     QLabel* presses_label_ = nullptr;
     QLabel* runtime_label_ = nullptr;
+    RunOptionsForm* run_options_ = nullptr;
 };
 
 } // namespace pressiva::ui
