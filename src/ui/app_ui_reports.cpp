@@ -68,9 +68,9 @@ void AppUI::_lock_inputs(bool lock) {
     // A disabled list cannot be picked from; an enabled one is read-only (it is not editable),
     // so re-enabling returns both lists to read-only rather than free typing.
     const QList<QWidget*> inputs = {
-        keys_entry,  stop_entry, profile_combo,    mode_combo,      fixed_entry,
-        rmin_entry,  rmax_entry, smart_base_entry, smart_jit_entry, save_profile_btn,
-        save_as_btn, delete_btn, autostart_chk, hold_entry, max_presses_entry,
+        keys_entry,        stop_entry,       profile_combo,    mode_combo,      fixed_entry,
+        rmin_entry,        rmax_entry,       smart_base_entry, smart_jit_entry, save_profile_btn,
+        save_as_btn,       delete_btn,       autostart_chk,    hold_entry,      max_presses_entry,
         max_minutes_entry, toggle_key_entry,
     };
     for (QWidget* input : inputs)

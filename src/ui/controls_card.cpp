@@ -2,8 +2,8 @@
 
 #include "ui/card_parts.h"
 #include "ui/duration_text.h"
-#include "ui/run_options_form.h"
 #include "ui/grid_cell.h"
+#include "ui/run_options_form.h"
 #include "ui/theme.h"
 
 #include <QGridLayout>
