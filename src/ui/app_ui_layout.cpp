@@ -1,5 +1,7 @@
 // The widgets of the main window: a header band (logo, title, notice, status pill) over three
-// cards (profiles and settings, controls and statistics, the activity log).
+// cards, each a widget class that owns its widgets (ProfilesCard with the SettingsForm,
+// ControlsCard with the RunOptionsForm, ActivityLog). The window's widget members point into
+// them, and the cards' signals lead to the window's commands.
 //
 // Every widget is created with its final parent, in the order in which Tab should visit it:
 // Qt's default focus chain is the order of creation.
