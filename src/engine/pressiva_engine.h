@@ -65,6 +65,11 @@ public:
     long long interval_max = 18;
     long long smart_base = 13;
     long long smart_jitter_pct = 12;
+    // Run options: how long each key is held down, and the limits that end a run by
+    // themselves (0: no limit).
+    long long hold_ms = 30;
+    long long max_presses = 0;
+    long long max_minutes = 0;
 
     // Begins a run on a new worker thread and returns at once. Throws EngineError when the
     // keyboard is unavailable or the key list is empty; logs "Engine already running" and

@@ -3,14 +3,18 @@
 #include "engine/pressiva_engine.h"
 #include "keyboard/keyboard.h"
 #include "storage/profile_store.h"
+#include "ui/activity_log.h"
 #include "ui/callback_gate.h"
+#include "ui/controls_card.h"
 #include "ui/dialogs.h"
+#include "ui/profiles_card.h"
+#include "ui/run_options_form.h"
+#include "ui/settings_form.h"
+#include "ui/status_pill.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QString>
-#include <QTextCharFormat>
 #include <memory>
 
 class QCheckBox;
@@ -138,6 +142,15 @@ public:
     void set_smart_jitter_var(const QString& value);
     bool auto_start_var() const;
     void set_auto_start_var(bool value);
+    // The run options, as typed (see run_option_rules.h for what they become).
+    QString hold_ms_var() const;
+    void set_hold_ms_var(const QString& value);
+    QString max_presses_var() const;
+    void set_max_presses_var(const QString& value);
+    QString max_minutes_var() const;
+    void set_max_minutes_var(const QString& value);
+    QString toggle_key_var() const;
+    void set_toggle_key_var(const QString& value);
     QString status_var() const;
     QString presses_var() const;
     QString runtime_var() const;
@@ -145,7 +158,8 @@ public:
     // ---- internal steps, public so that tests can drive them -------------------------------
     void _lock_inputs(bool lock);
     void _refresh_profile_combo();
-    // Both collectors throw FormError (ui/form_error.h) when the key list or stop key is empty.
+    // Both collectors throw FormError (ui/form_error.h) when the key list or stop key is empty,
+    // or when the start/stop hotkey cannot be used.
     storage::Profile _collect_profile_from_ui(const QString& name);
     void _apply_engine_settings_from_ui();
     QString _prompt_text(const QString& title, const QString& label);
@@ -153,9 +167,14 @@ public:
     void _maybe_autostart();
     void on_close();
 
+    // ---- cards: each owns its widgets; the widget members below point into them ----------
+    ProfilesCard* profiles_card = nullptr;
+    ControlsCard* controls_card = nullptr;
+    ActivityLog* activity_log = nullptr;
+
     // ---- widgets -------------------------------------------------------------------------
     QPixmap logo_img; // null when the logo could not be loaded
-    QFrame* status_pill = nullptr;
+    StatusPill* status_pill = nullptr;
     StatusDot* status_dot = nullptr;
     QLabel* status_label = nullptr;
     QComboBox* profile_combo = nullptr;
@@ -184,6 +203,10 @@ public:
     QPushButton* license_btn = nullptr;
     QLabel* presses_label = nullptr;
     QLabel* runtime_label = nullptr;
+    QLineEdit* hold_entry = nullptr;
+    QLineEdit* max_presses_entry = nullptr;
+    QLineEdit* max_minutes_entry = nullptr;
+    QLineEdit* toggle_key_entry = nullptr;
     QPlainTextEdit* log_text = nullptr;
 
 protected:
@@ -199,12 +222,7 @@ private:
     int _content_height() const;
     void _build_header(QWidget* parent);
     void _build_main_area(QWidget* parent);
-    void _build_left_card(QFrame* left_card);
-    void _build_settings_form(QWidget* form);
-    void _build_right_card(QFrame* right_card);
-    void _build_log_card(QFrame* log_card);
     void _load_logo();
-    void _setup_log_formats();
 
     void _write_log_line(const QString& msg, const QString& level);
     void _show_status(const QString& status);
@@ -218,7 +236,6 @@ private:
     // Closed by the destructor before the engine goes, so that a worker still finishing its
     // run never posts to a window that is being destroyed.
     std::shared_ptr<CallbackGate> callback_gate_ = std::make_shared<CallbackGate>();
-    QHash<QString, QTextCharFormat> log_formats_;
     bool stop_key_notice_logged_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "ui/app_ui.h"
 #include "ui/form_error.h"
 #include "ui/form_rules.h"
+#include "ui/run_option_rules.h"
 
 #include <QStringList>
 #include <string>
@@ -28,6 +29,10 @@ struct FormValues {
     long long interval_max = 0;
     long long smart_base = 0;
     long long smart_jitter_pct = 0;
+    long long hold_ms = 0;
+    long long max_presses = 0;
+    long long max_minutes = 0;
+    QString toggle_key;
 };
 
 QString lower_trimmed(const QString& text) {
@@ -35,7 +40,7 @@ QString lower_trimmed(const QString& text) {
 }
 
 // Reads the form once and applies the rule table; throws FormError on an empty key list or
-// stop key, checked in that order.
+// stop key, or an unusable start/stop hotkey, checked in that order.
 FormValues collect_form(const AppUI& ui) {
     // An unreadable number falls back to the value a new profile has.
     const storage::Profile defaults;
@@ -64,6 +69,10 @@ FormValues collect_form(const AppUI& ui) {
         clamp_int(ui.smart_base_var(), defaults.smart_base, INTERVAL_LOWEST_S, INTERVAL_HIGHEST_S);
     values.smart_jitter_pct = clamp_int(ui.smart_jitter_var(), defaults.smart_jitter_pct,
                                         JITTER_LOWEST_PCT, JITTER_HIGHEST_PCT);
+    values.hold_ms = parse_hold_ms(ui.hold_ms_var());
+    values.max_presses = parse_max_presses(ui.max_presses_var());
+    values.max_minutes = parse_max_minutes(ui.max_minutes_var());
+    values.toggle_key = parse_toggle_key(ui.toggle_key_var(), values.stop_key);
     return values;
 }
 
@@ -82,6 +91,10 @@ storage::Profile AppUI::_collect_profile_from_ui(const QString& name) {
     profile.interval_max = values.interval_max;
     profile.smart_base = values.smart_base;
     profile.smart_jitter_pct = values.smart_jitter_pct;
+    profile.hold_ms = values.hold_ms;
+    profile.max_presses = values.max_presses;
+    profile.max_minutes = values.max_minutes;
+    profile.toggle_key = values.toggle_key;
     return profile;
 }
 
@@ -103,6 +116,9 @@ void AppUI::_apply_engine_settings_from_ui() {
     engine->interval_max = values.interval_max;
     engine->smart_base = values.smart_base;
     engine->smart_jitter_pct = values.smart_jitter_pct;
+    engine->hold_ms = values.hold_ms;
+    engine->max_presses = values.max_presses;
+    engine->max_minutes = values.max_minutes;
 }
 
 } // namespace pressiva::ui

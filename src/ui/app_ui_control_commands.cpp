@@ -2,6 +2,7 @@
 // check that runs once after start-up.
 
 #include "keyboard/keyboard_notices.h"
+#include "ui/activity_log.h"
 #include "ui/app_ui.h"
 #include "ui/theme.h"
 #include "unicode/unicode_text.h"
@@ -153,7 +154,7 @@ void AppUI::on_test() {
 }
 
 void AppUI::on_clear() {
-    log_text->clear();
+    activity_log->clear();
     append_log(QStringLiteral("Log cleared"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/app_ui.h"
 #include "ui/combo_text.h"
+#include "ui/status_pill.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,8 +81,36 @@ void AppUI::set_auto_start_var(bool value) {
     autostart_chk->setChecked(value);
 }
 
+QString AppUI::hold_ms_var() const {
+    return hold_entry->text();
+}
+void AppUI::set_hold_ms_var(const QString& value) {
+    hold_entry->setText(value);
+}
+
+QString AppUI::max_presses_var() const {
+    return max_presses_entry->text();
+}
+void AppUI::set_max_presses_var(const QString& value) {
+    max_presses_entry->setText(value);
+}
+
+QString AppUI::max_minutes_var() const {
+    return max_minutes_entry->text();
+}
+void AppUI::set_max_minutes_var(const QString& value) {
+    max_minutes_entry->setText(value);
+}
+
+QString AppUI::toggle_key_var() const {
+    return toggle_key_entry->text();
+}
+void AppUI::set_toggle_key_var(const QString& value) {
+    toggle_key_entry->setText(value);
+}
+
 QString AppUI::status_var() const {
-    return status_label->text();
+    return status_pill->text();
 }
 QString AppUI::presses_var() const {
     return presses_label->text();

@@ -1,32 +1,33 @@
 // The widgets of the main window: a header band (logo, title, notice, status pill) over three
-// cards (profiles and settings, controls and statistics, the activity log).
+// cards, each a widget class that owns its widgets (ProfilesCard with the SettingsForm,
+// ControlsCard with the RunOptionsForm, ActivityLog). The window's widget members point into
+// them, and the cards' signals lead to the window's commands.
 //
 // Every widget is created with its final parent, in the order in which Tab should visit it:
 // Qt's default focus chain is the order of creation.
 
+#include "ui/activity_log.h"
 #include "ui/app_ui.h"
-#include "ui/combo_text.h"
-#include "ui/grid_cell.h"
-#include "ui/status_dot.h"
+#include "ui/card_parts.h"
+#include "ui/controls_card.h"
+#include "ui/profiles_card.h"
+#include "ui/run_options_form.h"
+#include "ui/settings_form.h"
+#include "ui/status_pill.h"
 #include "ui/theme.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace pressiva::ui {
+
+using namespace parts;
 
 namespace {
 
@@ -36,94 +37,6 @@ constexpr int LOGO_SIZE_PX = 40;
 constexpr int MAIN_AREA_PAD_PX = 20;
 constexpr int CARD_GAP_X_PX = 20;
 constexpr int CARD_GAP_Y_PX = 30;
-constexpr int CARD_INNER_PAD_PX = 20;
-constexpr int BUTTON_GAP_PX = 10;
-const QString TEXT_VIEW_BG = QStringLiteral("#101012");
-// Darkened by Fusion to about #6c6e76 for the box outline.
-const QString CHECK_BOX_OUTLINE_BASE = QStringLiteral("#8a8d96");
-constexpr int LOG_TITLE_GAP_PX = 15;
-// The log view never gets shorter than this many lines when the window is laid out.
-constexpr int LOG_MIN_LINES = 6;
-// The log keeps this many of its most recent lines (more than a day at one press a second) and
-// drops the oldest beyond them, so that a run left going for days keeps its memory bounded.
-// One block more: the line break that ends the last line opens an empty block.
-constexpr int LOG_MAX_LINES = 100000;
-constexpr int LOG_MAX_BLOCKS = LOG_MAX_LINES + 1;
-
-const QStringList INTERVAL_MODES = {QStringLiteral("fixed"), QStringLiteral("random"),
-                                    QStringLiteral("smart")};
-
-// Sub-containers without a look of their own: they show their parent's background.
-QWidget* plain_box(QWidget* parent) {
-    return new QWidget(parent);
-}
-
-QLabel* label(QWidget* parent, const QString& text, Variant variant, const QFont& font) {
-    auto* widget = new QLabel(text, parent);
-    set_variant(widget, variant);
-    widget->setFont(font);
-    return widget;
-}
-
-QLabel* field_caption(QWidget* parent, const QString& text) {
-    return label(parent, text, Variant::FieldCaption, ui_font(10, true));
-}
-
-QLineEdit* form_entry(QWidget* parent) {
-    auto* entry = new QLineEdit(parent);
-    set_variant(entry, Variant::Modern);
-    entry->setFont(ui_font(11));
-    return entry;
-}
-
-QComboBox* read_only_combo(QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setEditable(false);
-    set_variant(combo, Variant::Modern);
-    combo->setFont(ui_font(9)); // the style names no font: the theme's default size
-    return combo;
-}
-
-QPushButton* button(QWidget* parent, const QString& text, Variant variant, const QFont& font) {
-    auto* widget = new QPushButton(text, parent);
-    set_variant(widget, variant);
-    widget->setFont(font);
-    // A click leaves the keyboard focus where it was, so a key that the program injects never
-    // lands on the button that was just clicked (Tab still reaches it).
-    widget->setFocusPolicy(Qt::TabFocus);
-    return widget;
-}
-
-QPushButton* subtle_button(QWidget* parent, const QString& text) {
-    return button(parent, text, Variant::Subtle, ui_font(10));
-}
-
-// The grid of a card: one column of content, padded inside the card.
-QGridLayout* card_grid(QFrame* card) {
-    auto* grid = new QGridLayout(card);
-    grid->setContentsMargins(CARD_INNER_PAD_PX, CARD_INNER_PAD_PX, CARD_INNER_PAD_PX,
-                             CARD_INNER_PAD_PX);
-    grid->setSpacing(0);
-    return grid;
-}
-
-// Gives a card's spare room to an empty cell beyond its last row and column, so that the
-// content keeps its natural size at the card's upper left corner while the card stretches.
-void keep_content_top_left(QGridLayout* grid) {
-    const int spare_row = grid->rowCount();
-    const int spare_column = grid->columnCount();
-    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding), spare_row,
-                  spare_column);
-    grid->setRowStretch(spare_row, 1);
-    grid->setColumnStretch(spare_column, 1);
-}
-
-QGridLayout* plain_grid(QWidget* box) {
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    return grid;
-}
 
 } // namespace
 
@@ -137,7 +50,6 @@ void AppUI::_build_ui() {
     _build_header(root);
     _build_main_area(root);
     _apply_status_look(false); // the window starts in the stopped look
-    _setup_log_formats();
     _refresh_mode_fields();
 }
 
@@ -191,22 +103,10 @@ void AppUI::_build_header(QWidget* parent) {
     right_row->addWidget(label(right, APP_COPYRIGHT, Variant::HeaderMuted, ui_font(9)));
     right_row->addSpacing(12);
 
-    status_pill = new QFrame(right);
-    set_variant(status_pill, Variant::StatusPill);
+    status_pill = new StatusPill({QColor(running_green), QColor(stopped_gray)}, right);
     right_row->addWidget(status_pill, 0, Qt::AlignVCenter);
-    auto* pill_row = new QHBoxLayout(status_pill);
-    pill_row->setContentsMargins(12, 0, 12, 0);
-    pill_row->setSpacing(0);
-
-    status_dot = new StatusDot(status_pill);
-    auto* dot_box = new QVBoxLayout;
-    dot_box->setContentsMargins(0, 10, 8, 10);
-    dot_box->addWidget(status_dot);
-    pill_row->addLayout(dot_box);
-
-    status_label =
-        label(status_pill, QStringLiteral("STOPPED"), Variant::StatusLabel, ui_font(10, true));
-    pill_row->addWidget(status_label, 0, Qt::AlignVCenter);
+    status_dot = status_pill->dot();
+    status_label = status_pill->label();
 }
 
 void AppUI::_load_logo() {
@@ -245,253 +145,56 @@ void AppUI::_build_main_area(QWidget* parent) {
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
 
-    auto* left_card = new QFrame(main_area);
-    set_variant(left_card, Variant::Card);
-    grid->addWidget(left_card, 0, 0);
-    _build_left_card(left_card);
+    profiles_card = new ProfilesCard(store->list_profiles(), store->get_active_name(), main_area);
+    grid->addWidget(profiles_card, 0, 0);
+    profile_combo = profiles_card->profile_list();
+    save_profile_btn = profiles_card->save_button();
+    save_as_btn = profiles_card->save_as_button();
+    delete_btn = profiles_card->delete_button();
+    const SettingsForm* form = profiles_card->form();
+    keys_entry = form->keys_entry();
+    stop_entry = form->stop_entry();
+    mode_combo = form->mode_combo();
+    mode_fields = form->mode_fields();
+    fixed_label = form->fixed_label();
+    rmin_label = form->rmin_label();
+    rmax_label = form->rmax_label();
+    smart_base_label = form->smart_base_label();
+    smart_jit_label = form->smart_jit_label();
+    fixed_entry = form->fixed_entry();
+    rmin_entry = form->rmin_entry();
+    rmax_entry = form->rmax_entry();
+    smart_base_entry = form->smart_base_entry();
+    smart_jit_entry = form->smart_jit_entry();
+    autostart_chk = form->autostart_check();
+    connect(profiles_card, &ProfilesCard::profile_picked, this, [this] { on_profile_selected(); });
+    connect(profiles_card, &ProfilesCard::save_requested, this, [this] { on_save_profile(); });
+    connect(profiles_card, &ProfilesCard::save_as_requested, this, [this] { on_save_as(); });
+    connect(profiles_card, &ProfilesCard::delete_requested, this, [this] { on_delete_profile(); });
 
-    auto* right_card = new QFrame(main_area);
-    set_variant(right_card, Variant::Card);
-    grid->addWidget(right_card, 0, 1);
-    _build_right_card(right_card);
+    controls_card = new ControlsCard(main_area);
+    grid->addWidget(controls_card, 0, 1);
+    start_btn = controls_card->start_button();
+    stop_btn = controls_card->stop_button();
+    test_btn = controls_card->test_button();
+    clear_btn = controls_card->clear_button();
+    license_btn = controls_card->license_button();
+    presses_label = controls_card->presses_label();
+    runtime_label = controls_card->runtime_label();
+    const RunOptionsForm* run_options = controls_card->run_options();
+    hold_entry = run_options->hold_entry();
+    max_presses_entry = run_options->max_presses_entry();
+    max_minutes_entry = run_options->max_minutes_entry();
+    toggle_key_entry = run_options->hotkey_entry();
+    connect(controls_card, &ControlsCard::start_requested, this, [this] { on_start(); });
+    connect(controls_card, &ControlsCard::stop_requested, this, [this] { on_stop(); });
+    connect(controls_card, &ControlsCard::test_requested, this, [this] { on_test(); });
+    connect(controls_card, &ControlsCard::clear_requested, this, [this] { on_clear(); });
+    connect(controls_card, &ControlsCard::license_requested, this, [this] { show_license(); });
 
-    auto* log_card = new QFrame(main_area);
-    set_variant(log_card, Variant::Card);
-    grid->addWidget(log_card, 1, 0, 1, 2);
-    _build_log_card(log_card);
-}
-
-void AppUI::_build_left_card(QFrame* left_card) {
-    QGridLayout* grid = card_grid(left_card);
-
-    place(grid,
-          label(left_card, QStringLiteral("Profiles & Presets"), Variant::CardTitle,
-                ui_font(12, true)),
-          {0, 0}, Sticky::West);
-    place(grid,
-          label(left_card, QStringLiteral("Save, load and manage automation setups"),
-                Variant::CardSub, ui_font(10)),
-          {1, 0}, Sticky::West, {.top = 2, .bottom = 18});
-
-    auto* prof_row = plain_box(left_card);
-    place(grid, prof_row, {2, 0}, Sticky::Fill);
-    QGridLayout* prof_grid = plain_grid(prof_row);
-    prof_grid->setColumnStretch(1, 1);
-    place(prof_grid, field_caption(prof_row, QStringLiteral("Active profile")), {0, 0},
-          Sticky::West, {.right = 10});
-    profile_combo = read_only_combo(prof_row);
-    profile_combo->addItems(store->list_profiles());
-    set_combo_text(profile_combo, store->get_active_name());
-    place(prof_grid, profile_combo, {0, 1}, Sticky::Fill);
-
-    auto* btns = plain_box(left_card);
-    place(grid, btns, {3, 0}, Sticky::Fill, {.top = 12});
-    QGridLayout* btn_grid = plain_grid(btns);
-    btn_grid->setHorizontalSpacing(BUTTON_GAP_PX);
-    save_profile_btn = subtle_button(btns, QStringLiteral("💾 SAVE"));
-    save_as_btn = subtle_button(btns, QStringLiteral("🧩 SAVE AS…"));
-    delete_btn = subtle_button(btns, QStringLiteral("🗑 DELETE"));
-    for (int column = 0; column < 3; ++column)
-        btn_grid->setColumnStretch(column, 1);
-    btn_grid->addWidget(save_profile_btn, 0, 0);
-    btn_grid->addWidget(save_as_btn, 0, 1);
-    btn_grid->addWidget(delete_btn, 0, 2);
-
-    auto* separator = new QFrame(left_card);
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
-    place(grid, separator, {4, 0}, Sticky::Fill, {.top = 16, .bottom = 16});
-
-    place(grid,
-          label(left_card, QStringLiteral("Automation Settings"), Variant::CardTitle,
-                ui_font(12, true)),
-          {5, 0}, Sticky::West);
-    place(grid,
-          label(left_card, QStringLiteral("Multiple keys, interval modes and auto-start"),
-                Variant::CardSub, ui_font(10)),
-          {6, 0}, Sticky::West, {.top = 2, .bottom = 18});
-
-    auto* form = plain_box(left_card);
-    place(grid, form, {7, 0}, Sticky::Fill);
-    _build_settings_form(form);
-    keep_content_top_left(grid);
-
-    connect(profile_combo, &QComboBox::activated, this, [this] { on_profile_selected(); });
-    connect(save_profile_btn, &QPushButton::clicked, this, [this] { on_save_profile(); });
-    connect(save_as_btn, &QPushButton::clicked, this, [this] { on_save_as(); });
-    connect(delete_btn, &QPushButton::clicked, this, [this] { on_delete_profile(); });
-}
-
-void AppUI::_build_settings_form(QWidget* form) {
-    QGridLayout* grid = plain_grid(form);
-    grid->setColumnStretch(0, 1);
-
-    place(grid, field_caption(form, QStringLiteral("Keys (comma separated)")), {0, 0}, Sticky::West,
-          {.bottom = 6});
-    keys_entry = form_entry(form);
-    place(grid, keys_entry, {1, 0}, Sticky::Fill, {.bottom = 14});
-    place(grid, field_caption(form, QStringLiteral("Stop key")), {2, 0}, Sticky::West,
-          {.bottom = 6});
-    stop_entry = form_entry(form);
-    place(grid, stop_entry, {3, 0}, Sticky::Fill, {.bottom = 14});
-
-    auto* rowm = plain_box(form);
-    place(grid, rowm, {4, 0}, Sticky::Fill);
-    QGridLayout* mode_grid = plain_grid(rowm);
-    mode_grid->setColumnStretch(1, 1);
-    place(mode_grid, field_caption(rowm, QStringLiteral("Interval mode")), {0, 0}, Sticky::West,
-          {.right = 10});
-    mode_combo = read_only_combo(rowm);
-    mode_combo->addItems(INTERVAL_MODES);
-    set_combo_text(mode_combo, QStringLiteral("fixed"));
-    place(mode_grid, mode_combo, {0, 1}, Sticky::Fill);
-
-    mode_fields = new QFrame(form);
-    place(grid, mode_fields, {5, 0}, Sticky::Fill, {.top = 12});
-    QGridLayout* fields_grid = plain_grid(mode_fields);
-    fields_grid->setColumnStretch(0, 1);
-    fields_grid->setColumnStretch(1, 1);
-    fixed_label = field_caption(mode_fields, QStringLiteral("Fixed interval (s)"));
-    fixed_entry = form_entry(mode_fields);
-    rmin_label = field_caption(mode_fields, QStringLiteral("Min (s)"));
-    rmin_entry = form_entry(mode_fields);
-    rmax_label = field_caption(mode_fields, QStringLiteral("Max (s)"));
-    rmax_entry = form_entry(mode_fields);
-    smart_base_label = field_caption(mode_fields, QStringLiteral("Smart base (s)"));
-    smart_base_entry = form_entry(mode_fields);
-    smart_jit_label = field_caption(mode_fields, QStringLiteral("Jitter (%)"));
-    smart_jit_entry = form_entry(mode_fields);
-    for (QWidget* widget : mode_fields->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        widget->hide();
-
-    autostart_chk = new QCheckBox(QStringLiteral("Auto start this profile on launch"), form);
-    set_variant(autostart_chk, Variant::CardCheck);
-    autostart_chk->setFont(ui_font(10));
-    autostart_chk->setFocusPolicy(Qt::TabFocus); // as the buttons: a click keeps the focus
-    // Fusion fills the box with the base colour (the card's) and outlines it with the window
-    // colour darkened, which on the card's own colour would not show.
-    QPalette check_palette = autostart_chk->palette();
-    check_palette.setColor(QPalette::Window, QColor(CHECK_BOX_OUTLINE_BASE));
-    autostart_chk->setPalette(check_palette);
-    place(grid, autostart_chk, {6, 0}, Sticky::West, {.top = 16});
-
-    place(grid,
-          label(form, QStringLiteral("Tip: keys example: e, space, f1 | stop key example: f12"),
-                Variant::Hint, ui_font(9)),
-          {7, 0}, Sticky::West, {.top = 10});
-
-    connect(mode_combo, &QComboBox::activated, this, [this] { _refresh_mode_fields(); });
-}
-
-void AppUI::_build_right_card(QFrame* right_card) {
-    QGridLayout* grid = card_grid(right_card);
-
-    place(grid,
-          label(right_card, QStringLiteral("Controls"), Variant::CardTitle, ui_font(12, true)),
-          {0, 0}, Sticky::West);
-    place(grid,
-          label(right_card, QStringLiteral("Start/stop automation + testing tools"),
-                Variant::CardSub, ui_font(10)),
-          {1, 0}, Sticky::West, {.top = 2, .bottom = 18});
-
-    auto* buttons = plain_box(right_card);
-    place(grid, buttons, {2, 0}, Sticky::Fill);
-    QGridLayout* button_grid = plain_grid(buttons);
-    button_grid->setHorizontalSpacing(BUTTON_GAP_PX);
-    button_grid->setVerticalSpacing(BUTTON_GAP_PX);
-    button_grid->setColumnStretch(0, 1);
-    button_grid->setColumnStretch(1, 1);
-    start_btn = button(buttons, QStringLiteral("▶ START"), Variant::Primary, ui_font(11, true));
-    stop_btn = button(buttons, QStringLiteral("⏹ STOP"), Variant::Ghost, ui_font(11));
-    test_btn = subtle_button(buttons, QStringLiteral("🔧 TEST"));
-    clear_btn = subtle_button(buttons, QStringLiteral("🗑 CLEAR LOG"));
-    license_btn = subtle_button(buttons, QStringLiteral("📄 LICENSE"));
-    button_grid->addWidget(start_btn, 0, 0);
-    button_grid->addWidget(stop_btn, 0, 1);
-    button_grid->addWidget(test_btn, 1, 0);
-    button_grid->addWidget(clear_btn, 1, 1);
-    button_grid->addWidget(license_btn, 2, 0, 1, 2);
-
-    auto* stats = plain_box(right_card);
-    place(grid, stats, {3, 0}, Sticky::Fill, {.top = 18});
-    auto* stats_column = new QVBoxLayout(stats);
-    stats_column->setContentsMargins(0, 0, 0, 0);
-    stats_column->setSpacing(0);
-    stats_column->addWidget(
-        label(stats, QStringLiteral("📊 Statistics"), Variant::CardText, ui_font(11, true)), 0,
-        Qt::AlignLeft);
-    stats_column->addSpacing(10);
-    stats_column->addWidget(
-        label(stats, QStringLiteral("Presses"), Variant::CardMuted, ui_font(10)), 0, Qt::AlignLeft);
-    presses_label = label(stats, QStringLiteral("0"), Variant::CardText, ui_font(14, true));
-    stats_column->addWidget(presses_label, 0, Qt::AlignLeft);
-    stats_column->addSpacing(10);
-    stats_column->addWidget(
-        label(stats, QStringLiteral("Runtime"), Variant::CardMuted, ui_font(10)), 0, Qt::AlignLeft);
-    runtime_label = label(stats, QStringLiteral("00:00:00"), Variant::CardText, ui_font(14, true));
-    stats_column->addWidget(runtime_label, 0, Qt::AlignLeft);
-    keep_content_top_left(grid);
-
-    connect(start_btn, &QPushButton::clicked, this, [this] { on_start(); });
-    connect(stop_btn, &QPushButton::clicked, this, [this] { on_stop(); });
-    connect(test_btn, &QPushButton::clicked, this, [this] { on_test(); });
-    connect(clear_btn, &QPushButton::clicked, this, [this] { on_clear(); });
-    connect(license_btn, &QPushButton::clicked, this, [this] { show_license(); });
-}
-
-void AppUI::_build_log_card(QFrame* log_card) {
-    auto* column = new QVBoxLayout(log_card);
-    column->setContentsMargins(CARD_INNER_PAD_PX, CARD_INNER_PAD_PX, CARD_INNER_PAD_PX,
-                               CARD_INNER_PAD_PX);
-    column->setSpacing(LOG_TITLE_GAP_PX);
-
-    auto* title_row = plain_box(log_card);
-    auto* title_layout = new QHBoxLayout(title_row);
-    title_layout->setContentsMargins(0, 0, 0, 0);
-    title_layout->addWidget(
-        label(title_row, QStringLiteral("Activity Log"), Variant::CardTitle, ui_font(12, true)));
-    title_layout->addStretch(1);
-    title_layout->addWidget(label(title_row, QStringLiteral("Professional real-time logging"),
-                                  Variant::CardMuted, ui_font(10)));
-    column->addWidget(title_row);
-
-    auto* log_frame = new QFrame(log_card);
-    set_variant(log_frame, Variant::LogFrame);
-    column->addWidget(log_frame, 1);
-    auto* frame_layout = new QVBoxLayout(log_frame);
-    // One pixel of the frame's colour shows around the view (the frame's own border adds one
-    // more); the view's scroll bar sits inside it at the right, full height.
-    frame_layout->setContentsMargins(1, 1, 1, 1);
-
-    log_text = new QPlainTextEdit(log_frame);
-    set_variant(log_text, Variant::TextView);
-    log_text->setFont(mono_font(10));
-    log_text->setFrameShape(QFrame::NoFrame);
-    // The view paints its own background: a background from the style sheet would switch its
-    // fill off and make every new line repaint the cards behind it. Polished first, so that
-    // the style cannot undo the fill afterwards.
-    log_text->ensurePolished();
-    QPalette view_palette = log_text->palette();
-    view_palette.setColor(QPalette::Base, QColor(TEXT_VIEW_BG));
-    view_palette.setColor(QPalette::Text, QColor(text));
-    log_text->setPalette(view_palette);
-    log_text->viewport()->setPalette(view_palette);
-    log_text->viewport()->setAutoFillBackground(true);
-    // Each new line resets the scroll bar's page step, which repaints it: filled first, it
-    // hides the cards behind it from that repaint as well.
-    log_text->verticalScrollBar()->setAutoFillBackground(true);
-    // Word boundaries first; a word longer than the whole line is broken, so that no
-    // horizontal scroll bar ever takes one of the few visible lines.
-    log_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    log_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    log_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Engine lines are a record: no undo step may take one back, and none is kept in memory.
-    log_text->setUndoRedoEnabled(false);
-    log_text->setMaximumBlockCount(LOG_MAX_BLOCKS);
-    log_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    log_text->setMinimumHeight(QFontMetrics(log_text->font()).lineSpacing() * LOG_MIN_LINES +
-                               2 * static_cast<int>(log_text->document()->documentMargin()));
-    frame_layout->addWidget(log_text);
+    activity_log = new ActivityLog(QColor(text), main_area);
+    grid->addWidget(activity_log, 1, 0, 1, 2);
+    log_text = activity_log->view();
 }
 
 int AppUI::_content_height() const {
@@ -499,31 +202,7 @@ int AppUI::_content_height() const {
 }
 
 void AppUI::_refresh_mode_fields() {
-    auto* grid = static_cast<QGridLayout*>(mode_fields->layout());
-    clear_grid(grid);
-    for (QWidget* widget : mode_fields->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        widget->hide();
-
-    auto show_at = [grid](QWidget* widget, Cell cell, Sticky sticky, Pad pad) {
-        place(grid, widget, cell, sticky, pad);
-        widget->show();
-    };
-    const Pad caption_pad{.bottom = 6};
-    const QString mode = mode_var();
-    if (mode == QLatin1String("fixed")) {
-        show_at(fixed_label, {0, 0}, Sticky::West, caption_pad);
-        show_at(fixed_entry, {1, 0}, Sticky::Fill, {});
-    } else if (mode == QLatin1String("random")) {
-        show_at(rmin_label, {0, 0}, Sticky::West, caption_pad);
-        show_at(rmax_label, {0, 1}, Sticky::West, caption_pad);
-        show_at(rmin_entry, {1, 0}, Sticky::Fill, {.right = 10});
-        show_at(rmax_entry, {1, 1}, Sticky::Fill, {});
-    } else {
-        show_at(smart_base_label, {0, 0}, Sticky::West, caption_pad);
-        show_at(smart_jit_label, {0, 1}, Sticky::West, caption_pad);
-        show_at(smart_base_entry, {1, 0}, Sticky::Fill, {.right = 10});
-        show_at(smart_jit_entry, {1, 1}, Sticky::Fill, {});
-    }
+    profiles_card->form()->refresh_mode_fields();
 }
 
 } // namespace pressiva::ui

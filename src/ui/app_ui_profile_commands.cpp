@@ -2,6 +2,7 @@
 
 #include "ui/app_ui.h"
 #include "ui/form_rules.h"
+#include "ui/profiles_card.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -75,17 +76,17 @@ void AppUI::load_profile(const QString& name) {
     set_smart_base_var(QString::number(profile.smart_base));
     set_smart_jitter_var(QString::number(profile.smart_jitter_pct));
     set_auto_start_var(profile.auto_start);
+    set_hold_ms_var(QString::number(profile.hold_ms));
+    set_max_presses_var(QString::number(profile.max_presses));
+    set_max_minutes_var(QString::number(profile.max_minutes));
+    set_toggle_key_var(profile.toggle_key);
 
     _refresh_mode_fields();
     _refresh_profile_combo();
 }
 
 void AppUI::_refresh_profile_combo() {
-    const QString shown = active_profile_name();
-    // Replacing the entries emits no `activated`, so this never counts as a pick.
-    profile_combo->clear();
-    profile_combo->addItems(store->list_profiles());
-    set_active_profile_name(shown);
+    profiles_card->set_profiles(store->list_profiles());
 }
 
 void AppUI::on_save_profile() {

@@ -2,9 +2,9 @@
 // called from the engine's worker thread: they only post their work to the window's thread,
 // where it runs in posting order.
 
+#include "ui/activity_log.h"
 #include "ui/app_ui.h"
-#include "ui/duration_text.h"
-#include "ui/status_dot.h"
+#include "ui/status_pill.h"
 #include "ui/theme.h"
 
 #include <QCheckBox>
@@ -21,28 +21,8 @@ namespace pressiva::ui {
 namespace {
 
 const QString RUNNING = QStringLiteral("RUNNING");
-const QString DOT_RUNNING_FILL = QStringLiteral("#c9ffd9");
-const QString DOT_STOPPED_FILL = QStringLiteral("#b0b2b8");
-
-struct LogLevelColour {
-    const char* level;
-    const char* colour;
-};
-
-constexpr LogLevelColour LOG_LEVEL_COLOURS[] = {
-    {"info", "#b0b2b8"},  {"success", "#1f8b4c"},   {"warning", "#f39c12"},
-    {"error", "#e74c3c"}, {"highlight", "#ff2d3a"},
-};
 
 } // namespace
-
-void AppUI::_setup_log_formats() {
-    for (const auto& [level, colour] : LOG_LEVEL_COLOURS) {
-        QTextCharFormat format;
-        format.setForeground(QColor(QLatin1String(colour)));
-        log_formats_.insert(QLatin1String(level), format);
-    }
-}
 
 void AppUI::append_log(const QString& msg, const QString& level) {
     QMetaObject::invokeMethod(
@@ -61,15 +41,11 @@ void AppUI::update_stats(long long presses, long long runtime_sec) {
 }
 
 void AppUI::_write_log_line(const QString& msg, const QString& level) {
-    // An unknown level gets no format of its own: the view's text colour.
-    QTextCursor end(log_text->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(msg + QLatin1Char('\n'), log_formats_.value(level));
-    log_text->verticalScrollBar()->setValue(log_text->verticalScrollBar()->maximum());
+    activity_log->write_line(msg, level);
 }
 
 void AppUI::_show_status(const QString& status) {
-    status_label->setText(status);
+    status_pill->set_text(status);
     const bool running = status == RUNNING;
     _apply_status_look(running);
     if (running)
@@ -79,30 +55,23 @@ void AppUI::_show_status(const QString& status) {
 }
 
 void AppUI::_apply_status_look(bool running) {
-    for (QWidget* widget :
-         {static_cast<QWidget*>(status_pill), static_cast<QWidget*>(status_label)}) {
-        widget->setProperty("running", running);
-        repolish(widget);
-    }
-    status_dot->set_background(QColor(running ? running_green : stopped_gray));
-    status_dot->set_fill(QColor(running ? DOT_RUNNING_FILL : DOT_STOPPED_FILL));
-    start_btn->setEnabled(!running);
-    stop_btn->setEnabled(running);
+    status_pill->show_running(running);
+    controls_card->show_running(running);
     _lock_inputs(running);
 }
 
 void AppUI::_show_stats(long long presses, long long runtime_sec) {
-    presses_label->setText(QString::number(presses));
-    runtime_label->setText(duration_text(runtime_sec));
+    controls_card->show_stats(presses, runtime_sec);
 }
 
 void AppUI::_lock_inputs(bool lock) {
     // A disabled list cannot be picked from; an enabled one is read-only (it is not editable),
     // so re-enabling returns both lists to read-only rather than free typing.
     const QList<QWidget*> inputs = {
-        keys_entry,  stop_entry, profile_combo,    mode_combo,      fixed_entry,
-        rmin_entry,  rmax_entry, smart_base_entry, smart_jit_entry, save_profile_btn,
-        save_as_btn, delete_btn, autostart_chk,
+        keys_entry,        stop_entry,       profile_combo,    mode_combo,      fixed_entry,
+        rmin_entry,        rmax_entry,       smart_base_entry, smart_jit_entry, save_profile_btn,
+        save_as_btn,       delete_btn,       autostart_chk,    hold_entry,      max_presses_entry,
+        max_minutes_entry, toggle_key_entry,
     };
     for (QWidget* input : inputs)
         input->setEnabled(!lock);

@@ -108,7 +108,7 @@ void AppUI::_setup_styles() {
         .rule(selector("QCheckBox", Variant::CardCheck), QStringLiteral("color: %1;").arg(text))
         .rule(selector("QCheckBox", Variant::CardCheck) + QStringLiteral(":disabled"),
               QStringLiteral("color: %1;").arg(QUIET_DISABLED_FG))
-        // The log view takes no rule: its colours are in its palette (see _build_log_card).
+        // The log view takes no rule: its colours are in its palette (see ActivityLog).
         .rule(selector("QFrame", Variant::LogFrame),
               QStringLiteral("background: %1; border: 1px solid %1;").arg(border));
 

@@ -1,0 +1,115 @@
+#include "ui/activity_log.h"
+
+#include "ui/card_parts.h"
+#include "ui/theme.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace pressiva::ui {
+
+namespace {
+
+const QString TEXT_VIEW_BG = QStringLiteral("#101012");
+constexpr int LOG_TITLE_GAP_PX = 15;
+// The log view never gets shorter than this many lines when the window is laid out.
+constexpr int LOG_MIN_LINES = 6;
+// The log keeps this many of its most recent lines (more than a day at one press a second) and
+// drops the oldest beyond them, so that a run left going for days keeps its memory bounded.
+// One block more: the line break that ends the last line opens an empty block.
+constexpr int LOG_MAX_LINES = 100000;
+constexpr int LOG_MAX_BLOCKS = LOG_MAX_LINES + 1;
+
+struct LogLevelColour {
+    const char* level;
+    const char* colour;
+};
+
+constexpr LogLevelColour LOG_LEVEL_COLOURS[] = {
+    {"info", "#b0b2b8"},  {"success", "#1f8b4c"},   {"warning", "#f39c12"},
+    {"error", "#e74c3c"}, {"highlight", "#ff2d3a"},
+};
+
+} // namespace
+
+ActivityLog::ActivityLog(const QColor& text_colour, QWidget* parent) : QFrame(parent) {
+    set_variant(this, Variant::Card);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(parts::CARD_INNER_PAD_PX, parts::CARD_INNER_PAD_PX,
+                               parts::CARD_INNER_PAD_PX, parts::CARD_INNER_PAD_PX);
+    column->setSpacing(LOG_TITLE_GAP_PX);
+
+    auto* title_row = parts::plain_box(this);
+    auto* title_layout = new QHBoxLayout(title_row);
+    title_layout->setContentsMargins(0, 0, 0, 0);
+    title_layout->addWidget(parts::label(title_row, QStringLiteral("Activity Log"),
+                                         Variant::CardTitle, ui_font(12, true)));
+    title_layout->addStretch(1);
+    title_layout->addWidget(parts::label(title_row,
+                                         QStringLiteral("Professional real-time logging"),
+                                         Variant::CardMuted, ui_font(10)));
+    column->addWidget(title_row);
+
+    auto* log_frame = new QFrame(this);
+    set_variant(log_frame, Variant::LogFrame);
+    column->addWidget(log_frame, 1);
+    auto* frame_layout = new QVBoxLayout(log_frame);
+    // One pixel of the frame's colour shows around the view (the frame's own border adds one
+    // more); the view's scroll bar sits inside it at the right, full height.
+    frame_layout->setContentsMargins(1, 1, 1, 1);
+
+    view_ = new QPlainTextEdit(log_frame);
+    set_variant(view_, Variant::TextView);
+    view_->setFont(mono_font(10));
+    view_->setFrameShape(QFrame::NoFrame);
+    // The view paints its own background: a background from the style sheet would switch its
+    // fill off and make every new line repaint the cards behind it. Polished first, so that
+    // the style cannot undo the fill afterwards.
+    view_->ensurePolished();
+    QPalette view_palette = view_->palette();
+    view_palette.setColor(QPalette::Base, QColor(TEXT_VIEW_BG));
+    view_palette.setColor(QPalette::Text, text_colour);
+    view_->setPalette(view_palette);
+    view_->viewport()->setPalette(view_palette);
+    view_->viewport()->setAutoFillBackground(true);
+    // Each new line resets the scroll bar's page step, which repaints it: filled first, it
+    // hides the cards behind it from that repaint as well.
+    view_->verticalScrollBar()->setAutoFillBackground(true);
+    // Word boundaries first; a word longer than the whole line is broken, so that no
+    // horizontal scroll bar ever takes one of the few visible lines.
+    view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    view_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Engine lines are a record: no undo step may take one back, and none is kept in memory.
+    view_->setUndoRedoEnabled(false);
+    view_->setMaximumBlockCount(LOG_MAX_BLOCKS);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view_->setMinimumHeight(QFontMetrics(view_->font()).lineSpacing() * LOG_MIN_LINES +
+                            2 * static_cast<int>(view_->document()->documentMargin()));
+    frame_layout->addWidget(view_);
+
+    for (const auto& [level, colour] : LOG_LEVEL_COLOURS) {
+        QTextCharFormat format;
+        format.setForeground(QColor(QLatin1String(colour)));
+        formats_.insert(QLatin1String(level), format);
+    }
+}
+
+void ActivityLog::write_line(const QString& msg, const QString& level) {
+    // An unknown level gets no format of its own: the view's text colour.
+    QTextCursor end(view_->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(msg + QLatin1Char('\n'), formats_.value(level));
+    view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
+}
+
+void ActivityLog::clear() {
+    view_->clear();
+}
+
+} // namespace pressiva::ui

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QHash>
+#include <QString>
+#include <QTextCharFormat>
+
+class QPlainTextEdit;
+
+namespace pressiva::ui {
+
+// The activity log card: a title row over a dark text view that keeps the most recent lines,
+// each coloured by its level.
+class ActivityLog : public QFrame {
+    Q_OBJECT
+
+public:
+    // `text_colour`: the colour of lines whose level has no colour of its own.
+    ActivityLog(const QColor& text_colour, QWidget* parent);
+
+    QPlainTextEdit* view() const { return view_; }
+
+    // Adds one line at the end and scrolls to it. Levels: info, success, warning, error,
+    // highlight; an unknown level shows in the view's text colour.
+    void write_line(const QString& msg, const QString& level);
+    void clear();
+
+private:
+    QPlainTextEdit* view_ = nullptr;
+    QHash<QString, QTextCharFormat> formats_;
+};
+
+} // namespace pressiva::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+namespace pressiva::ui {
+
+class RunOptionsForm;
+
+// The controls card: the run buttons, the tool buttons, the statistics of the current run and
+// the run options of the profile being edited.
+// The buttons only announce a click; the window decides what it does.
+class ControlsCard : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit ControlsCard(QWidget* parent);
+
+    QPushButton* start_button() const { return start_btn_; }
+    QPushButton* stop_button() const { return stop_btn_; }
+    QPushButton* test_button() const { return test_btn_; }
+    QPushButton* clear_button() const { return clear_btn_; }
+    QPushButton* license_button() const { return license_btn_; }
+    QLabel* presses_label() const { return presses_label_; }
+    QLabel* runtime_label() const { return runtime_label_; }
+    RunOptionsForm* run_options() const { return run_options_; }
+
+    // Start is offered while stopped, Stop while running.
+    void show_running(bool running);
+    void show_stats(long long presses, long long runtime_sec);
+
+signals:
+    void start_requested();
+    void stop_requested();
+    void test_requested();
+    void clear_requested();
+    void license_requested();
+
+private:
+    QPushButton* start_btn_ = nullptr;
+    QPushButton* stop_btn_ = nullptr;
+    QPushButton* test_btn_ = nullptr;
+    QPushButton* clear_btn_ = nullptr;
+    QPushButton* license_btn_ = nullptr;
+    QLabel* presses_label_ = nullptr;
+    QLabel* runtime_label_ = nullptr;
+    RunOptionsForm* run_options_ = nullptr;
+};
+
+} // namespace pressiva::ui

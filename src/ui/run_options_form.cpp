@@ -1,0 +1,64 @@
+#include "ui/run_options_form.h"
+
+#include "ui/card_parts.h"
+#include "ui/grid_cell.h"
+#include "ui/theme.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace pressiva::ui {
+
+using namespace parts;
+
+namespace {
+
+constexpr int COLUMN_GAP_PX = 10;
+constexpr int ROW_GAP_PX = 12;
+
+// A caption over its entry; both explain the field in their tooltip.
+QLineEdit* add_field(QGridLayout* grid, QWidget* parent, Cell caption_cell, const QString& caption,
+                     const QString& tooltip) {
+    QLabel* caption_label = field_caption(parent, caption);
+    caption_label->setToolTip(tooltip);
+    QLineEdit* entry = form_entry(parent);
+    entry->setToolTip(tooltip);
+    const bool left_column = caption_cell.column == 0;
+    const bool upper_row = caption_cell.row == 1;
+    place(grid, caption_label, caption_cell, Sticky::West, {.bottom = 6});
+    place(grid, entry, {caption_cell.row + 1, caption_cell.column}, Sticky::Fill,
+          {.right = left_column ? COLUMN_GAP_PX : 0, .bottom = upper_row ? ROW_GAP_PX : 0});
+    return entry;
+}
+
+} // namespace
+
+RunOptionsForm::RunOptionsForm(QWidget* parent) : QWidget(parent) {
+    QGridLayout* grid = plain_grid(this);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    place(grid, label(this, QStringLiteral("Run options"), Variant::CardText, ui_font(11, true)),
+          {0, 0, 1, 2}, Sticky::West, {.bottom = 10});
+    // Created in reading order, which is the order Tab visits them in.
+    hold_entry_ = add_field(grid, this, {1, 0}, QStringLiteral("Hold each press (ms)"),
+                            QStringLiteral("How long each key is held down: 10 to 60000 ms."));
+    hotkey_entry_ = add_field(
+        grid, this, {1, 1}, QStringLiteral("Start/stop hotkey"),
+        QStringLiteral("Starts and stops a run from any program, e.g. f6 or ctrl+shift+s. "
+                       "Empty: none. Must differ from the stop key."));
+    max_presses_entry_ =
+        add_field(grid, this, {3, 0}, QStringLiteral("Stop after N presses"),
+                  QStringLiteral("The run ends by itself after this many presses; 0: no limit."));
+    max_minutes_entry_ =
+        add_field(grid, this, {3, 1}, QStringLiteral("Stop after M minutes"),
+                  QStringLiteral("The run ends by itself after this many minutes; 0: no limit."));
+
+    place(grid,
+          label(this, QStringLiteral("0 = no limit | hotkey example: f6 (empty: none)"),
+                Variant::Hint, ui_font(9)),
+          {5, 0, 1, 2}, Sticky::West, {.top = 10});
+}
+
+} // namespace pressiva::ui

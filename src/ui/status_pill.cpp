@@ -1,0 +1,54 @@
+#include "ui/status_pill.h"
+
+#include "ui/card_parts.h"
+#include "ui/status_dot.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pressiva::ui {
+
+namespace {
+
+const QString DOT_RUNNING_FILL = QStringLiteral("#c9ffd9");
+const QString DOT_STOPPED_FILL = QStringLiteral("#b0b2b8");
+
+} // namespace
+
+StatusPill::StatusPill(Colours colours, QWidget* parent)
+    : QFrame(parent), colours_(std::move(colours)) {
+    set_variant(this, Variant::StatusPill);
+    auto* pill_row = new QHBoxLayout(this);
+    pill_row->setContentsMargins(12, 0, 12, 0);
+    pill_row->setSpacing(0);
+
+    dot_ = new StatusDot(this);
+    auto* dot_box = new QVBoxLayout;
+    dot_box->setContentsMargins(0, 10, 8, 10);
+    dot_box->addWidget(dot_);
+    pill_row->addLayout(dot_box);
+
+    label_ = parts::label(this, QStringLiteral("STOPPED"), Variant::StatusLabel, ui_font(10, true));
+    pill_row->addWidget(label_, 0, Qt::AlignVCenter);
+}
+
+QString StatusPill::text() const {
+    return label_->text();
+}
+
+void StatusPill::set_text(const QString& status) {
+    label_->setText(status);
+}
+
+void StatusPill::show_running(bool running) {
+    for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(label_)}) {
+        widget->setProperty("running", running);
+        repolish(widget);
+    }
+    dot_->set_background(running ? colours_.running : colours_.stopped);
+    dot_->set_fill(QColor(running ? DOT_RUNNING_FILL : DOT_STOPPED_FILL));
+}
+
+} // namespace pressiva::ui

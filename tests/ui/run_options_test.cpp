@@ -1,0 +1,258 @@
+// The Run options section of the controls card: filled from the profile, collected with the
+// rest of the form (numbers clamped, unusable hotkeys refused), kept by Save and Save As,
+// locked during a run, and placed without making the window taller.
+
+#include "command_test_support.h"
+#include "ui/form_error.h"
+#include "ui/run_options_form.h"
+#include "ui_test_support.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <gtest/gtest.h>
+
+namespace pressiva::ui::testing {
+namespace {
+
+const QByteArray WITH_RUN_OPTIONS = R"({
+  "active": "Work",
+  "profiles": {
+    "Default": {"name": "Default", "keys": ["e"]},
+    "Work": {"name": "Work", "keys": ["x"], "stop_key": "f9", "hold_ms": 250,
+             "max_presses": 100, "max_minutes": 30, "toggle_key": "ctrl+f6"}
+  }
+})";
+
+const QString HOTKEY_EXAMPLE = QStringLiteral("Example: f6 or ctrl+shift+s");
+
+QStringList run_options_shown(const AppUI& window) {
+    return {window.hold_ms_var(), window.max_presses_var(), window.max_minutes_var(),
+            window.toggle_key_var()};
+}
+
+QJsonObject stored_profile(TempAppData& app_data, const QString& name) {
+    return QJsonDocument::fromJson(app_data.read_profiles())
+        .object()[QStringLiteral("profiles")]
+        .toObject()[name]
+        .toObject();
+}
+
+TEST(RunOptions, AreFilledFromTheProfileThatIsSelected) {
+    WindowHarness ui(with_profiles(WITH_RUN_OPTIONS));
+    AppUI& window = ui.window();
+    EXPECT_EQ(run_options_shown(window), QStringList({"250", "100", "30", "ctrl+f6"}));
+
+    pick(window.profile_combo, QStringLiteral("Default"));
+    EXPECT_EQ(run_options_shown(window), QStringList({"30", "0", "0", ""}));
+
+    pick(window.profile_combo, QStringLiteral("Work"));
+    EXPECT_EQ(run_options_shown(window), QStringList({"250", "100", "30", "ctrl+f6"}));
+}
+
+struct CollectCase {
+    const char* label;
+    const char* hold;
+    const char* presses;
+    const char* minutes;
+    const char* hotkey;
+    long long want_hold, want_presses, want_minutes;
+    const char* want_hotkey;
+    const char* refusal; // the start of the FormError message; nullptr: accepted
+};
+
+void PrintTo(const CollectCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class RunOptionsCollect : public ::testing::TestWithParam<CollectCase> {};
+
+TEST_P(RunOptionsCollect, GiveTheSameValuesToTheProfileAndToTheEngine) {
+    WindowHarness ui(WindowOptions().hidden());
+    AppUI& window = ui.window();
+    const CollectCase& c = GetParam();
+    window.set_stop_var(QStringLiteral("f12"));
+    window.set_hold_ms_var(QString::fromUtf8(c.hold));
+    window.set_max_presses_var(QString::fromUtf8(c.presses));
+    window.set_max_minutes_var(QString::fromUtf8(c.minutes));
+    window.set_toggle_key_var(QString::fromUtf8(c.hotkey));
+
+    if (c.refusal) {
+        const std::string refusal = c.refusal;
+        try {
+            window._collect_profile_from_ui(QStringLiteral("Default"));
+            ADD_FAILURE() << "the profile collector accepted the form";
+        } catch (const FormError& error) {
+            EXPECT_EQ(std::string(error.what()).substr(0, refusal.size()), refusal);
+        }
+        try {
+            window._apply_engine_settings_from_ui();
+            ADD_FAILURE() << "the engine collector accepted the form";
+        } catch (const FormError& error) {
+            EXPECT_EQ(std::string(error.what()).substr(0, refusal.size()), refusal);
+        }
+        return;
+    }
+    const storage::Profile profile = window._collect_profile_from_ui(QStringLiteral("Default"));
+    EXPECT_EQ(profile.hold_ms, c.want_hold);
+    EXPECT_EQ(profile.max_presses, c.want_presses);
+    EXPECT_EQ(profile.max_minutes, c.want_minutes);
+    EXPECT_EQ(profile.toggle_key, QString::fromUtf8(c.want_hotkey));
+
+    window._apply_engine_settings_from_ui();
+    EXPECT_EQ(window.engine->hold_ms, c.want_hold);
+    EXPECT_EQ(window.engine->max_presses, c.want_presses);
+    EXPECT_EQ(window.engine->max_minutes, c.want_minutes);
+    // Neither collector writes back into the fields.
+    EXPECT_EQ(window.hold_ms_var(), QString::fromUtf8(c.hold));
+    EXPECT_EQ(window.toggle_key_var(), QString::fromUtf8(c.hotkey));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunOptionsCollect,
+    ::testing::Values(
+        CollectCase{"defaults", "30", "0", "0", "", 30, 0, 0, "", nullptr},
+        CollectCase{"unreadable_numbers_take_the_defaults", "abc", "ten", "", "   ", 30, 0, 0, "",
+                    nullptr},
+        CollectCase{"below_the_bounds", "5", "-3", "-1", " F6 ", 10, 0, 0, "f6", nullptr},
+        CollectCase{"above_the_bounds", "70000", "1000000", "100001", "Ctrl+Shift+S", 60000, 999999,
+                    100000, "ctrl+shift+s", nullptr},
+        CollectCase{"within_the_bounds", " 250 ", "100", "30", "f6", 250, 100, 30, "f6", nullptr},
+        CollectCase{"hotkey_is_the_stop_key", "30", "0", "0", "F12", 0, 0, 0, "",
+                    "Start/stop hotkey 'f12' is the stop key; choose another."},
+        CollectCase{"hotkey_is_the_stop_key_spelled_otherwise", "30", "0", "0", " f12 ", 0, 0, 0,
+                    "", "Start/stop hotkey 'f12' is the stop key; choose another."},
+        CollectCase{"hotkey_is_no_key", "30", "0", "0", "warp drive", 0, 0, 0, "",
+                    "Start/stop hotkey 'warp drive' cannot be used: "}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(RunOptions, AnUnusableHotkeyIsRefusedAtSaveAndAtStartWithoutWritingOrRunning) {
+    WindowHarness ui(with_profiles({}));
+    AppUI& window = ui.window();
+    const QByteArray before = ui.app_data().read_profiles();
+    type_into(window.toggle_key_entry, QStringLiteral("f12"));
+    const QString message =
+        QStringLiteral("Start/stop hotkey 'f12' is the stop key; choose another. ") +
+        HOTKEY_EXAMPLE;
+
+    click(window.save_profile_btn);
+    ASSERT_EQ(ui.dialogs().shown.size(), 1u);
+    EXPECT_EQ(ui.dialogs().shown[0],
+              (DialogRecord{DialogRecord::Kind::Error, QStringLiteral("Save failed"), message}));
+    EXPECT_EQ(ui.app_data().read_profiles(), before);
+
+    click(window.start_btn);
+    run_posted_events();
+    EXPECT_FALSE(window.engine->is_running());
+    EXPECT_EQ(ui.dialogs().shown.back(),
+              (DialogRecord{DialogRecord::Kind::Error, QStringLiteral("Start failed"), message}));
+    EXPECT_EQ(log_entry(window, QStringLiteral("Start failed: ") + message).colour, ERROR_COLOUR);
+    EXPECT_EQ(ui.app_data().read_profiles(), before);
+}
+
+TEST(RunOptions, SaveAndSaveAsKeepThemAfterTheOtherMembers) {
+    WindowHarness ui(with_profiles({}));
+    AppUI& window = ui.window();
+    type_into(window.hold_entry, QStringLiteral("250"));
+    type_into(window.max_presses_entry, QStringLiteral("100"));
+    type_into(window.max_minutes_entry, QStringLiteral("30"));
+    type_into(window.toggle_key_entry, QStringLiteral("F6"));
+    click(window.save_profile_btn);
+
+    const QJsonObject stored = stored_profile(ui.app_data(), QStringLiteral("Default"));
+    const QStringList members = stored.keys();
+    EXPECT_EQ(stored[QStringLiteral("hold_ms")].toInt(), 250);
+    EXPECT_EQ(stored[QStringLiteral("max_presses")].toInt(), 100);
+    EXPECT_EQ(stored[QStringLiteral("max_minutes")].toInt(), 30);
+    EXPECT_EQ(stored[QStringLiteral("toggle_key")].toString(), QStringLiteral("f6"));
+    const QByteArray text = ui.app_data().read_profiles();
+    EXPECT_LT(text.indexOf("\"auto_start\""), text.indexOf("\"hold_ms\""));
+
+    ui.dialogs().prompt_answers.push_back(QStringLiteral("Copy"));
+    click(window.save_as_btn);
+    EXPECT_EQ(window.store->get_profile(QStringLiteral("Copy")).toggle_key, QStringLiteral("f6"));
+    EXPECT_EQ(window.store->get_profile(QStringLiteral("Copy")).hold_ms, 250);
+
+    // Selected again, each profile shows what was saved.
+    pick(window.profile_combo, QStringLiteral("Default"));
+    EXPECT_EQ(run_options_shown(window), QStringList({"250", "100", "30", "f6"}));
+}
+
+TEST(RunOptions, UntouchedSaveWritesTheSameBytesAsBefore) {
+    WindowHarness ui(with_profiles({}));
+    AppUI& window = ui.window();
+    const QByteArray first_start = ui.app_data().read_profiles();
+    for (const char* member : {"hold_ms", "max_presses", "max_minutes", "toggle_key"})
+        EXPECT_FALSE(first_start.contains(member)) << member;
+
+    click(window.save_profile_btn);
+    EXPECT_EQ(ui.app_data().read_profiles(), first_start);
+
+    // Set and then returned to the defaults: the members go again.
+    type_into(window.hold_entry, QStringLiteral("50"));
+    click(window.save_profile_btn);
+    EXPECT_NE(ui.app_data().read_profiles(), first_start);
+    type_into(window.hold_entry, QStringLiteral("30"));
+    click(window.save_profile_btn);
+    EXPECT_EQ(ui.app_data().read_profiles(), first_start);
+}
+
+TEST(RunOptions, AreLockedDuringARun) {
+    WindowHarness ui(with_profiles({}));
+    AppUI& window = ui.window();
+    const QList<QWidget*> fields = {window.hold_entry, window.max_presses_entry,
+                                    window.max_minutes_entry, window.toggle_key_entry};
+    click(window.start_btn);
+    ASSERT_TRUE(wait_until([&] { return window.stop_btn->isEnabled(); }));
+    for (QWidget* field : fields)
+        EXPECT_FALSE(field->isEnabled());
+
+    click(window.stop_btn);
+    ASSERT_TRUE(wait_until([&] { return window.start_btn->isEnabled(); }));
+    for (QWidget* field : fields)
+        EXPECT_TRUE(field->isEnabled());
+}
+
+TEST(RunOptions, SectionIsTitledAndTabVisitsItAfterTheRunButtons) {
+    WindowHarness ui;
+    AppUI& w = ui.window();
+    const RunOptionsForm* section = w.controls_card->run_options();
+    QStringList texts;
+    for (const QLabel* label : section->findChildren<QLabel*>())
+        texts << label->text();
+    for (const char* caption : {"Run options", "Hold each press (ms)", "Stop after N presses",
+                                "Stop after M minutes", "Start/stop hotkey"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(caption))) << caption;
+    EXPECT_TRUE(w.max_presses_entry->toolTip().contains(QStringLiteral("0: no limit")));
+
+    const QList<QWidget*> expected = {w.license_btn,       w.hold_entry,        w.toggle_key_entry,
+                                      w.max_presses_entry, w.max_minutes_entry, w.log_text};
+    QList<QWidget*> chain;
+    for (QWidget* widget = expected.front(); chain.size() < expected.size();
+         widget = widget->nextInFocusChain()) {
+        if (expected.contains(widget))
+            chain.append(widget);
+    }
+    EXPECT_EQ(chain, expected);
+
+    // Typed keys reach the fields.
+    type_into(w.hold_entry, QStringLiteral("75"));
+    EXPECT_EQ(w.hold_ms_var(), QStringLiteral("75"));
+}
+
+TEST(RunOptions, DoNotMakeTheWindowTaller) {
+    WindowHarness ui;
+    AppUI& window = ui.window();
+    run_posted_events();
+    QWidget* main_area = window.findChild<QScrollArea*>()->widget();
+    const int with_section = main_area->minimumSizeHint().height();
+    window.controls_card->run_options()->hide();
+    const int without_section = main_area->minimumSizeHint().height();
+    EXPECT_EQ(with_section, without_section);
+    EXPECT_GT(window.controls_card->minimumSizeHint().height(), 0);
+}
+
+} // namespace
+} // namespace pressiva::ui::testing
