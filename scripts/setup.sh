@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils
   fonts-noto-color-emoji fonts-dejavu-core
   unicode-data # read by scripts/generate_case_tables.py only
+  python3-fonttools python3-pil # run by assets/make_symbol_font.py only
   # Packing and checking the .deb: dpkg-shlibdeps, the desktop and AppStream validators, lintian.
   dpkg-dev desktop-file-utils appstream lintian
 )

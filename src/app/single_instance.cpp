@@ -5,7 +5,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QThread>
 #include <utility>
 
@@ -56,29 +55,15 @@ QString folder_identity(const QString& data_folder) {
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
-std::optional<QByteArray> read_line(QLocalSocket& socket, milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!socket.canReadLine()) {
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0 || socket.bytesAvailable() > MAX_LINE_BYTES ||
-            !socket.waitForReadyRead(static_cast<int>(left.count()))) {
-            return std::nullopt;
-        }
-    }
-    return socket.readLine(MAX_LINE_BYTES);
-}
-
 // Sends the request to the copy listening at `server_name`; nothing when none listens.
 std::optional<LaunchReply> send_request(const QString& server_name, const LaunchRequest& request) {
-    QLocalSocket socket;
-    socket.connectToServer(server_name);
-    if (!socket.waitForConnected(static_cast<int>(CONNECT_TIMEOUT.count()))) {
+    const Exchange exchange = exchange_line(server_name, encode_request(request), CONNECT_TIMEOUT,
+                                            REPLY_TIMEOUT, MAX_LINE_BYTES);
+    if (exchange.outcome == ExchangeOutcome::nobody_listening) {
         return std::nullopt;
     }
-    socket.write(encode_request(request));
-    socket.flush();
-    const auto line = read_line(socket, REPLY_TIMEOUT);
-    const auto reply = line ? decode_reply(*line) : std::nullopt;
+    const auto reply =
+        exchange.outcome == ExchangeOutcome::answered ? decode_reply(exchange.reply) : std::nullopt;
     if (!reply) {
         return LaunchReply{EXIT_REFUSED,
                            QStringLiteral("The running copy did not answer the request.")};
@@ -108,48 +93,24 @@ InstanceAddress instance_address(const QString& data_folder) {
 }
 
 PrimaryInstance::PrimaryInstance(std::unique_ptr<QLockFile> lock, QString server_name)
-    : lock_(std::move(lock)), server_name_(std::move(server_name)) {
-    connect(&server_, &QLocalServer::newConnection, this, &PrimaryInstance::_accept_connections);
-}
+    : lock_(std::move(lock)), server_name_(std::move(server_name)), server_(MAX_LINE_BYTES) {}
 
-PrimaryInstance::~PrimaryInstance() {
-    server_.close(); // removes the socket file; then ~QLockFile removes the lock
-}
+// The server closes first (removing its socket); then ~QLockFile removes the lock.
+PrimaryInstance::~PrimaryInstance() = default;
 
 bool PrimaryInstance::listen(Handler handler, QString* error) {
     handler_ = std::move(handler);
-    // Only the lock holder gets here, so a socket that exists is a crashed copy's.
-    QLocalServer::removeServer(server_name_);
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_.listen(server_name_)) {
-        if (error != nullptr) {
-            *error = server_.errorString();
-        }
-        return false;
-    }
-    return true;
-}
-
-void PrimaryInstance::_accept_connections() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { _read_request(socket); });
-    }
-}
-
-void PrimaryInstance::_read_request(QLocalSocket* socket) {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > MAX_LINE_BYTES) {
-            socket->abort();
-        }
-        return;
-    }
-    const auto request = decode_request(socket->readLine(MAX_LINE_BYTES));
-    const LaunchReply reply =
-        request ? handler_(*request)
-                : LaunchReply{EXIT_USAGE, QStringLiteral("The request was not understood.")};
-    socket->write(encode_reply(reply));
-    socket->disconnectFromServer(); // after the reply has been written
+    return server_.listen(
+        server_name_,
+        [this](const QByteArray& line) {
+            const auto request = decode_request(line);
+            const LaunchReply reply =
+                request
+                    ? handler_(*request)
+                    : LaunchReply{EXIT_USAGE, QStringLiteral("The request was not understood.")};
+            return encode_reply(reply);
+        },
+        error);
 }
 
 InstanceClaim claim_instance(const InstanceAddress& address, const LaunchRequest& request,

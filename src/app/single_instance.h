@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/launch_request.h"
+#include "app/local_channel.h"
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -10,8 +10,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QLocalSocket;
 
 namespace pressiva::app {
 
@@ -43,12 +41,9 @@ public:
     bool listen(Handler handler, QString* error);
 
 private:
-    void _accept_connections();
-    void _read_request(QLocalSocket* socket);
-
     std::unique_ptr<QLockFile> lock_;
     QString server_name_;
-    QLocalServer server_;
+    LineServer server_;
     Handler handler_;
 };
 

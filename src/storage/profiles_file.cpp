@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace pressiva::storage {
@@ -205,18 +204,38 @@ void check_profiles_file_writable(const QString& path) {
     }
 }
 
+namespace {
+
+// QSaveFile's temporary name for `file_name`: the name, a dot and six ASCII letters or digits.
+// Matched by hand: a regular expression (or a wildcard filter, which QDir turns into one) would
+// wake the regular expression engine at every start for this one check.
+bool is_save_file_name(const QString& name, const QString& file_name) {
+    constexpr qsizetype SUFFIX_CHARS = 6;
+    if (name.size() != file_name.size() + 1 + SUFFIX_CHARS || !name.startsWith(file_name) ||
+        name[file_name.size()] != QLatin1Char('.')) {
+        return false;
+    }
+    for (const QChar c : QStringView(name).right(SUFFIX_CHARS)) {
+        const bool ascii_alnum = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                                 (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                                 (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        if (!ascii_alnum) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 int remove_stale_save_files(const QString& path) {
     const QFileInfo file(path);
-    // QSaveFile's temporary name: the file's name, a dot and six letters or digits.
-    const QRegularExpression temporary_name(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(file.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
     const QDir folder = file.absoluteDir();
     int removed = 0;
-    const QStringList candidates =
-        folder.entryList({file.fileName() + QStringLiteral(".??????")},
-                         QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QString& name : candidates) {
-        if (temporary_name.match(name).hasMatch() && QFile::remove(folder.filePath(name))) {
+    const QStringList names =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (is_save_file_name(name, file.fileName()) && QFile::remove(folder.filePath(name))) {
             ++removed;
         }
     }

@@ -5,6 +5,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace pressiva::ui {
 
 namespace {
@@ -37,6 +41,12 @@ private:
 
 void run_after_first_frame(QWidget* window, std::function<void()> action) {
     new FirstFrameWatcher(window, std::move(action));
+}
+
+void release_free_heap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace pressiva::ui

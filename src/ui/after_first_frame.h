@@ -11,4 +11,9 @@ namespace pressiva::ui {
 // shows sooner. Nothing runs when the window is destroyed before it first paints.
 void run_after_first_frame(QWidget* window, std::function<void()> action);
 
+// Hands the heap's free pages back to the system (glibc; elsewhere nothing): start-up frees
+// several hundred kilobytes of decoded images and converted copies that would otherwise stay
+// resident for the whole life of the process.
+void release_free_heap();
+
 } // namespace pressiva::ui

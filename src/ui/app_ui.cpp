@@ -66,7 +66,10 @@ AppUI::AppUI(AppUIDeps deps)
 
     // Decoding the icon's images and handing them to the window system costs several
     // milliseconds that the first frame does not need.
-    run_after_first_frame(this, [this] { _load_window_icon(); });
+    run_after_first_frame(this, [this] {
+        _load_window_icon();
+        release_free_heap(); // what the first frame and the icon's conversions left free
+    });
 
     store = std::make_unique<storage::ProfileStore>();
     _setup_styles();

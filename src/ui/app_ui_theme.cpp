@@ -48,6 +48,7 @@ private:
 
 void AppUI::_setup_styles() {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    register_symbol_font();
 
     QPalette palette;
     palette.setColor(QPalette::Window, QColor(bg));

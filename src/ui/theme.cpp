@@ -1,5 +1,6 @@
 #include "ui/theme.h"
 
+#include <QFontDatabase>
 #include <QStyle>
 #include <QWidget>
 
@@ -7,15 +8,38 @@ namespace pressiva::ui {
 
 namespace {
 
-// The emoji family comes last so that symbol glyphs missing from the text fonts (💾, 🧩, 📊)
+#ifdef Q_OS_WIN
+const QStringList SYMBOL_FAMILIES = {QStringLiteral("Noto Color Emoji")};
+#else
+// The few symbols of the captions come from a small copy of the emoji font that travels with
+// the program (assets/make_symbol_font.py): drawing them from the full font decodes its large
+// pictures again for every caption size, which slowed the window's first frame noticeably. The
+// emoji family follows for any other symbol.
+const QStringList SYMBOL_FAMILIES = {QStringLiteral("Pressiva Symbols"),
+                                     QStringLiteral("Noto Color Emoji")};
+#endif
+
+// The emoji families come last so that symbol glyphs missing from the text fonts (💾, 🧩, 📊)
 // are drawn in colour instead of as empty boxes.
-const QStringList SANS_FAMILIES = {QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"),
-                                   QStringLiteral("Noto Sans"), QStringLiteral("Noto Color Emoji")};
-const QStringList MONO_FAMILIES = {QStringLiteral("Cascadia Code"),
-                                   QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace"),
-                                   QStringLiteral("Noto Color Emoji")};
+const QStringList SANS_FAMILIES =
+    QStringList{QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"),
+                QStringLiteral("Noto Sans")} +
+    SYMBOL_FAMILIES;
+const QStringList MONO_FAMILIES =
+    QStringList{QStringLiteral("Cascadia Code"), QStringLiteral("DejaVu Sans Mono"),
+                QStringLiteral("monospace")} +
+    SYMBOL_FAMILIES;
 
 } // namespace
+
+void register_symbol_font() {
+#ifndef Q_OS_WIN
+    // The font database belongs to the process, and every window of it shares the font.
+    static const bool registered =
+        QFontDatabase::addApplicationFont(QStringLiteral(":/pressiva/assets/symbols.ttf")) >= 0;
+    Q_UNUSED(registered);
+#endif
+}
 
 QFont ui_font(int point_size, bool bold) {
     QFont font;

@@ -6,6 +6,10 @@ class QWidget;
 
 namespace pressiva::ui {
 
+// Makes the small font of the captions' symbols known to the process (once; later calls do
+// nothing). Before the first ui_font() or mono_font() is used.
+void register_symbol_font();
+
 // Fonts by the names the design asks for, with fallbacks found on Linux desktops.
 QFont ui_font(int point_size, bool bold = false);
 QFont mono_font(int point_size);
