@@ -541,22 +541,21 @@ TEST_P(RunLimitTest, EndsTheRunWithAWarningBeforeTheEndOfRunLines) {
 // A run second of 100 us makes a run minute 6 ms; an interval of 100 000 run seconds is a
 // pause of 10 s that a time limit must cut short.
 constexpr EngineTiming SHORT_MINUTE{.second = 100us, .hold = 100us, .poll = 1h};
-// A hold of an hour that only the time limit can cut short.
-constexpr EngineTiming SHORT_MINUTE_ENDLESS_HOLD{.second = 100us, .hold = 1h, .poll = 1h};
+// A hold of an hour that only the time limit can cut short. The minute of 600 ms leaves the
+// first press, due after 10 ms, time to come even on a busy machine.
+constexpr EngineTiming MINUTE_ENDLESS_HOLD{.second = 10ms, .hold = 1h, .poll = 1h};
 
-INSTANTIATE_TEST_SUITE_P(Limits, RunLimitTest,
-                         ::testing::Values(LimitCase{"presses", 3, 0, FAST, 1, "3 presses", 3},
-                                           LimitCase{"one_press", 1, 0, FAST, 1, "1 press", 1},
-                                           LimitCase{"minutes_during_a_long_pause", 0, 2,
-                                                     SHORT_MINUTE, 100000, "2 minutes", 0},
-                                           LimitCase{"one_minute_during_a_long_hold", 0, 1,
-                                                     SHORT_MINUTE_ENDLESS_HOLD, 1, "1 minute", 1},
-                                           LimitCase{"presses_first_of_both", 2, 100000, FAST, 1,
-                                                     "2 presses", 2},
-                                           LimitCase{"minutes_first_of_both", 999999, 1,
-                                                     SHORT_MINUTE, 100000, "1 minute", 0},
-                                           LimitCase{"no_limits_at_zero", 0, 0, FAST, 1, "", 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Limits, RunLimitTest,
+    ::testing::Values(
+        LimitCase{"presses", 3, 0, FAST, 1, "3 presses", 3},
+        LimitCase{"one_press", 1, 0, FAST, 1, "1 press", 1},
+        LimitCase{"minutes_during_a_long_pause", 0, 2, SHORT_MINUTE, 100000, "2 minutes", 0},
+        LimitCase{"one_minute_during_a_long_hold", 0, 1, MINUTE_ENDLESS_HOLD, 1, "1 minute", 1},
+        LimitCase{"presses_first_of_both", 2, 100000, FAST, 1, "2 presses", 2},
+        LimitCase{"minutes_first_of_both", 999999, 1, SHORT_MINUTE, 100000, "1 minute", 0},
+        LimitCase{"no_limits_at_zero", 0, 0, FAST, 1, "", 5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct HoldCase {
     const char* name;
