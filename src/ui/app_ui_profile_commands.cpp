@@ -86,6 +86,7 @@ void AppUI::_refresh_profile_combo() {
     profile_combo->clear();
     profile_combo->addItems(store->list_profiles());
     set_active_profile_name(shown);
+    _follow_stored_profiles();
 }
 
 void AppUI::on_save_profile() {
