@@ -158,7 +158,8 @@ void AppUI::_follow_stored_profiles() {
         // A profile that cannot be read has no usable hotkey; loading it reports the fault.
     }
     hotkey_binding_->bind(hotkey);
-    tray_->show_profiles(store->list_profiles(), active);
+    if (tray_->icon())
+        tray_->show_profiles(store->list_profiles(), active);
 }
 
 EngineCallbacks AppUI::engine_callbacks() {

@@ -2,9 +2,27 @@
 
 #include "ui/app_ui.h"
 
+#include <utility>
+
 namespace pressiva::ui {
 
 namespace {
+
+// A menu is no place for thousands of entries, and Qt adds each entry in a time that grows
+// with the entries already there (100 000 profiles would take seconds): the menu lists the
+// first profiles, and the active one wherever it stands. The window's list has them all.
+constexpr qsizetype MAX_MENU_PROFILES = 50;
+
+QStringList menu_profiles(const QStringList& names, const QString& active) {
+    if (names.size() <= MAX_MENU_PROFILES) {
+        return names;
+    }
+    QStringList listed = names.first(MAX_MENU_PROFILES);
+    if (!listed.contains(active) && names.contains(active)) {
+        listed.back() = active;
+    }
+    return listed;
+}
 
 // Why a run ended by itself, as a notification says it; empty for the other ends, which the
 // user made from the window or the tray and already knows of.
@@ -54,7 +72,13 @@ void TrayController::show_profiles(const QStringList& names, const QString& acti
     if (!icon_) {
         return;
     }
-    icon_->set_profiles(names, active);
+    QStringList listed = menu_profiles(names, active);
+    // Each Save refreshes the list; the menu is rebuilt only when it changed.
+    if (listed != menu_names_ || active != menu_active_) {
+        icon_->set_profiles(listed, active);
+        menu_names_ = std::move(listed);
+        menu_active_ = active;
+    }
     icon_->set_profile_name(active);
 }
 

@@ -35,6 +35,7 @@ public:
     // Null where there is no tray.
     TrayIcon* icon() const { return icon_.get(); }
 
+    // The stored profiles in their order; a long list is cut short in the menu.
     void show_profiles(const QStringList& names, const QString& active);
     void show_presses(long long presses);
     // A run began or ended; `end` says how it ended. A run that ended by itself (a limit or
@@ -44,6 +45,8 @@ public:
 private:
     AppUI& window_;
     std::unique_ptr<TrayIcon> icon_;
+    QStringList menu_names_; // what the profiles menu lists now
+    QString menu_active_;
 };
 
 } // namespace pressiva::ui

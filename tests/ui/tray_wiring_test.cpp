@@ -116,6 +116,28 @@ TEST(TrayWiring, StartAndStopFollowTheRunAndTheTooltipCountsThePresses) {
         QStringLiteral("Pressiva: Work (stopped)\nPresses: %1").arg(ui.window().presses_var()));
 }
 
+TEST(TrayWiring, ALongListIsCutShortAndKeepsTheActiveProfile) {
+    QByteArray profiles = R"({"active": "P59", "profiles": {"Default": {"name": "Default"})";
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray name = "P" + QByteArray::number(i).rightJustified(2, '0');
+        profiles += R"(, ")" + name + R"(": {"name": ")" + name + R"("})";
+    }
+    profiles += "}}";
+    WindowHarness ui(with_profiles(profiles).with_tray_icon(forced_tray()));
+    QMenu* menu = profiles_menu(ui.window().tray_icon());
+    ASSERT_TRUE(menu);
+
+    QStringList expected = ui.window().store->list_profiles().first(49);
+    expected << QStringLiteral("P59");
+    EXPECT_EQ(entry_texts(menu), expected);
+    EXPECT_TRUE(entry(menu, QStringLiteral("P59"))->isChecked());
+
+    // Picking a listed one makes it the active one; the list stays as it was.
+    entry(menu, QStringLiteral("P00"))->trigger();
+    EXPECT_EQ(ui.window().store->get_active_name(), QStringLiteral("P00"));
+    EXPECT_EQ(entry_texts(menu), ui.window().store->list_profiles().first(50));
+}
+
 TEST(TrayWiring, TheIconFollowsTheWindowIcon) {
     WindowHarness ui(with_tray());
     QPixmap blue(32, 32);
