@@ -23,6 +23,11 @@ template <typename Fn> Fn or_no_op(Fn fn) {
     return fn;
 }
 
+// "1 press", "100 presses": how the log words a limit.
+std::string count_of(long long n, const std::string& one, const std::string& many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::string message_of(std::exception_ptr failure) {
     try {
         std::rethrow_exception(std::move(failure));
@@ -70,6 +75,7 @@ void PressivaEngine::start() {
         _stop_requested = false;
     }
     _presses = 0;
+    _set_run_end(EndReason::None);
     _started_at = Clock::now();
     _running = true;
     try {
@@ -129,6 +135,13 @@ void PressivaEngine::_run() {
     _log("Keys: " + log_text::join(keys, ", "), "highlight");
     _log("Interval mode: " + interval_mode, "highlight");
 
+    // The runtime limit ends a pause or a hold on time, not only at the next press. Without
+    // one, the deadline lies as far out as the longest pause, which no wait reaches.
+    const Clock::time_point limit_deadline =
+        max_minutes > 0 ? *_started_at + _pause_of(static_cast<double>(max_minutes) * 60.0)
+                        : Clock::now() + MAX_PAUSE;
+    EndReason end = EndReason::Stopped;
+    std::string end_detail;
     try {
         // Names are understood once per run; a rejected one is reported when it is used.
         const std::vector<SequenceKey> sequence = _resolve_sequence();
@@ -138,27 +151,40 @@ void PressivaEngine::_run() {
         std::size_t idx = 0;
         Clock::time_point due = Clock::now() + _pause_of(_pick_next_interval());
         while (!_stop_requested) {
+            // Looked at before the stop key: a limit was reached by the press before the look.
+            if (const std::string limit = _limit_reached(limit_deadline); !limit.empty()) {
+                _log("Run limit reached: " + limit, "warning");
+                end = EndReason::RunLimit;
+                end_detail = limit;
+                break;
+            }
             if (_stop_key_held(stop_keys, watcher.get())) {
                 _log("Stop key '" + stop_key + "' detected", "warning");
+                end = EndReason::StopKey;
                 break;
             }
             Clock::time_point now = Clock::now();
             if (now >= due) {
-                const double next = _press_in_turn(sequence[idx % sequence.size()]);
+                const double next = _press_in_turn(sequence[idx % sequence.size()], limit_deadline);
                 ++idx;
                 now = Clock::now();
                 due = now + _pause_of(next);
             }
+            const Clock::time_point wake = std::min(due, limit_deadline);
             if (watcher) {
-                _wait_until(due, true);
+                _wait_until(wake, true);
             } else {
-                _wait_until(std::min(now + timing_.poll, due));
+                _wait_until(std::min(now + timing_.poll, wake));
             }
         }
     } catch (...) {
-        _log("Engine crashed: " + message_of(std::current_exception()), "error");
+        end_detail = message_of(std::current_exception());
+        end = EndReason::Crashed;
+        _log("Engine crashed: " + end_detail, "error");
     }
 
+    // Known before the status says so, for an owner that asks when it hears of the end.
+    _set_run_end(end, end_detail);
     _status("STOPPED");
     _tick_stats();
     _log("Engine stopped", "info");
@@ -217,13 +243,33 @@ bool PressivaEngine::_stop_key_held(const keyboard::KeyCombination& keys,
     return watcher->is_held();
 }
 
-double PressivaEngine::_press_in_turn(const SequenceKey& key) {
+std::string PressivaEngine::_limit_reached(Clock::time_point limit_deadline) const {
+    if (max_presses > 0 && _presses.load() >= max_presses) {
+        return count_of(max_presses, "press", "presses");
+    }
+    if (max_minutes > 0 && Clock::now() >= limit_deadline) {
+        return count_of(max_minutes, "minute", "minutes");
+    }
+    return {};
+}
+
+void PressivaEngine::_set_run_end(EndReason reason, std::string detail) {
+    std::lock_guard lock(_run_end_mutex);
+    _run_end = RunEnd{reason, std::move(detail)};
+}
+
+PressivaEngine::RunEnd PressivaEngine::last_run_end() const {
+    std::lock_guard lock(_run_end_mutex);
+    return _run_end;
+}
+
+double PressivaEngine::_press_in_turn(const SequenceKey& key, Clock::time_point limit_deadline) {
     std::exception_ptr press_failure;
     try {
         if (!key.keys) {
             throw keyboard::KeyboardError(key.rejection);
         }
-        _press_key(*key.keys);
+        _press_key(*key.keys, limit_deadline);
     } catch (...) {
         press_failure = std::current_exception();
     }
@@ -257,12 +303,27 @@ void PressivaEngine::_tick_stats() {
     stats_fn(_presses.load(), _runtime_seconds());
 }
 
-void PressivaEngine::_press_key(const keyboard::KeyCombination& keys) {
+void PressivaEngine::_press_key(const keyboard::KeyCombination& keys,
+                                Clock::time_point limit_deadline) {
     keyboard_->press(keys);
-    // A stop cuts the hold short, but the key goes up in every case. The stop key does not:
-    // it is looked at once the press is over.
-    _wait_until(Clock::now() + timing_.hold);
+    // A stop or the end of the runtime limit cuts the hold short, but the key goes up in every
+    // case. The stop key does not: it is looked at once the press is over.
+    _wait_until(std::min(Clock::now() + _hold_length(), limit_deadline));
     keyboard_->release(keys);
+}
+
+PressivaEngine::Clock::duration PressivaEngine::_hold_length() const {
+    // The default hold stays exactly timing_.hold, without a round trip through a double.
+    if (hold_ms == EngineTiming::DEFAULT_HOLD_MS) {
+        return std::chrono::duration_cast<Clock::duration>(timing_.hold);
+    }
+    const double scale = static_cast<double>(std::max(0LL, hold_ms)) /
+                         static_cast<double>(EngineTiming::DEFAULT_HOLD_MS);
+    const auto hold = std::chrono::duration<double, std::nano>(timing_.hold) * scale;
+    if (hold >= MAX_PAUSE) {
+        return std::chrono::duration_cast<Clock::duration>(MAX_PAUSE);
+    }
+    return std::chrono::duration_cast<Clock::duration>(hold);
 }
 
 bool PressivaEngine::_wait_until(Clock::time_point deadline, bool stop_key_wakes) {

@@ -26,16 +26,22 @@ public:
 // The lengths that shape a run. Production uses the defaults; tests shrink them so that a run
 // of many "seconds" takes milliseconds while the loop logic stays the same.
 struct EngineTiming {
+    static constexpr long long DEFAULT_HOLD_MS = 30;
+
     // Length of one second of a run: the unit of the intervals and of the reported runtime.
     std::chrono::nanoseconds second = std::chrono::seconds(1);
-    std::chrono::nanoseconds hold = std::chrono::milliseconds(30); // key held down per press
+    // How long a key is held down by a press of the default hold (DEFAULT_HOLD_MS). A run
+    // holds each key hold_ms / DEFAULT_HOLD_MS of it: production holds hold_ms milliseconds,
+    // and a test that shrinks this shrinks every hold alike while the ratios stay the same.
+    std::chrono::nanoseconds hold = std::chrono::milliseconds(30);
     // Stop-key poll period, used only when the keyboard cannot report key events as they come.
     std::chrono::nanoseconds poll = std::chrono::milliseconds(50);
 };
 
 // Presses a sequence of keys at fixed, random or "smart" intervals on a worker thread until the
-// stop key is held, stop() is called or the engine is destroyed. Reports through three callbacks
-// that are called on the worker thread and must only hand the work over to their owner.
+// stop key is held, a run limit is reached, stop() is called or the engine is destroyed. Reports
+// through three callbacks that are called on the worker thread and must only hand the work over
+// to their owner.
 //
 // The settings are plain members: write them from the owner's thread while is_running() is
 // false; the worker reads them during a run.
@@ -86,6 +92,22 @@ public:
     // Presses of the current (or last) run.
     long long presses() const { return _presses.load(); }
 
+    // Why a run ended, so that the window can say so where the log is out of sight.
+    enum class EndReason {
+        None,     // no run has ended yet
+        Stopped,  // stop() or the engine's destruction
+        StopKey,  // the stop key was held
+        RunLimit, // max_presses or max_minutes was reached
+        Crashed,  // the run failed
+    };
+    struct RunEnd {
+        EndReason reason = EndReason::None;
+        // For RunLimit, the limit as the log words it ("100 presses"); for Crashed, the error.
+        std::string detail;
+    };
+    // How the last run ended; set before the run reports its "STOPPED" status.
+    RunEnd last_run_end() const;
+
     keyboard::Keyboard& keyboard() { return *keyboard_; }
 
 private:
@@ -102,18 +124,22 @@ private:
     // The worker thread's body: the run, then is_running() turns false.
     void _worker_main();
     void _run();
+    // The limit that the run has reached, as the log words it ("100 presses"), or "".
+    std::string _limit_reached(Clock::time_point limit_deadline) const;
+    void _set_run_end(EndReason reason, std::string detail = {});
     std::vector<SequenceKey> _resolve_sequence();
     // An event-driven watcher of the stop key, or null when it has to be polled; a keyboard
     // that cannot watch is reported once.
     std::unique_ptr<keyboard::KeyWatcher> _watch_stop_key(const keyboard::KeyCombination& keys);
     bool _stop_key_held(const keyboard::KeyCombination& keys, const keyboard::KeyWatcher* watcher);
     // Presses the key whose turn it is and reports it; returns the pause before the next one.
-    double _press_in_turn(const SequenceKey& key);
+    double _press_in_turn(const SequenceKey& key, Clock::time_point limit_deadline);
     void _log(const std::string& message, const std::string& level = "info");
     void _status(const std::string& status);
     long long _runtime_seconds() const;
     void _tick_stats();
-    void _press_key(const keyboard::KeyCombination& keys);
+    void _press_key(const keyboard::KeyCombination& keys, Clock::time_point limit_deadline);
+    Clock::duration _hold_length() const;
     // Sleeps until `deadline` or until stop() is called, and with `stop_key_wakes` also until
     // the stop key's watcher reports the key down; returns true when stopped.
     bool _wait_until(Clock::time_point deadline, bool stop_key_wakes = false);
@@ -138,6 +164,8 @@ private:
     std::atomic<long long> _presses{0};
     // Written by start() before the worker exists, then read by the worker only.
     std::optional<Clock::time_point> _started_at;
+    mutable std::mutex _run_end_mutex;
+    RunEnd _run_end; // guarded by _run_end_mutex
     std::mt19937_64 _random;
 };
 

@@ -4,6 +4,7 @@
 #include "ui/app_ui.h"
 
 #include "ui/after_first_frame.h"
+#include "ui/hotkey_binding.h"
 #include "ui/own_key_presses.h"
 #include "ui/qt_dialogs.h"
 #include "ui/theme.h"
@@ -42,6 +43,13 @@ std::shared_ptr<keyboard::Keyboard> keyboard_or_system(std::shared_ptr<keyboard:
     if (given)
         return given;
     return keyboard::create_system_keyboard();
+}
+
+std::shared_ptr<keyboard::HotkeyRegistrar>
+registrar_or_system(std::shared_ptr<keyboard::HotkeyRegistrar> given) {
+    if (given)
+        return given;
+    return keyboard::create_system_hotkey_registrar();
 }
 
 } // namespace
@@ -86,6 +94,14 @@ AppUI::AppUI(AppUIDeps deps)
                                           std::move(own_presses)),
         callbacks.log, callbacks.status, callbacks.stats, deps.engine_timing);
 
+    hotkey_binding_ =
+        std::make_unique<HotkeyBinding>(registrar_or_system(std::move(deps.hotkey_registrar)));
+    connect(hotkey_binding_.get(), &HotkeyBinding::pressed, this, [this] { toggle_run(); });
+    connect(hotkey_binding_.get(), &HotkeyBinding::warning, this,
+            [this](const QString& message) { append_log(message, QStringLiteral("warning")); });
+    tray_ = std::make_unique<TrayController>(
+        *this, deps.make_tray_icon ? deps.make_tray_icon : system_tray_icon_factory());
+
     // The notice and the licence hint are posted first, so that they stay the first two lines
     // of the log even when loading the active profile reports an error.
     append_log(QStringLiteral("Pressiva — ") + APP_COPYRIGHT);
@@ -98,6 +114,7 @@ AppUI::~AppUI() {
     // The worker may still be finishing a run: shut its reports out first, then let the
     // engine's destructor stop and join it (releasing any held key) while the widgets exist.
     callback_gate_->close();
+    hotkey_binding_.reset();
     engine.reset();
 }
 
@@ -131,6 +148,21 @@ void AppUI::_grow_to_fit_content() {
 
 QString AppUI::resource_path(const QString& relative) const {
     return ui::resource_path(resource_base_, relative);
+}
+
+void AppUI::_follow_stored_profiles() {
+    if (!hotkey_binding_ || !tray_)
+        return; // still being built
+    const QString active = store->get_active_name();
+    QString hotkey;
+    try {
+        hotkey = store->get_profile(active).toggle_key;
+    } catch (const storage::StorageError&) {
+        // A profile that cannot be read has no usable hotkey; loading it reports the fault.
+    }
+    hotkey_binding_->bind(hotkey);
+    if (tray_->icon())
+        tray_->show_profiles(store->list_profiles(), active);
 }
 
 EngineCallbacks AppUI::engine_callbacks() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/pressiva_engine.h"
+#include "keyboard/global_hotkey.h"
 #include "keyboard/keyboard.h"
 #include "storage/profile_store.h"
 #include "ui/activity_log.h"
@@ -11,6 +12,7 @@
 #include "ui/run_options_form.h"
 #include "ui/settings_form.h"
 #include "ui/status_pill.h"
+#include "ui/tray_controller.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -28,6 +30,7 @@ class QCloseEvent;
 
 namespace pressiva::ui {
 
+class HotkeyBinding;
 class StatusDot;
 
 // The one-line copyright notice shown in the header and in the first log line.
@@ -52,6 +55,10 @@ struct AppUIDeps {
     std::unique_ptr<Dialogs> dialogs;             // null: real Qt message boxes and prompts
     QString resource_base;                        // empty: default_resource_base()
     EngineTiming engine_timing;                   // tests may shorten the engine's second
+    // The system-wide start/stop hotkey; null: the platform's (key grabs, RegisterHotKey).
+    std::shared_ptr<keyboard::HotkeyRegistrar> hotkey_registrar;
+    // Null: a tray icon only where the desktop has a system tray.
+    TrayIconFactory make_tray_icon;
 };
 
 // The three engine callbacks of the window. They only post work to the window's thread and
@@ -87,6 +94,10 @@ public:
     // ---- owned objects -------------------------------------------------------------------
     std::unique_ptr<storage::ProfileStore> store;
     std::unique_ptr<PressivaEngine> engine;
+
+    // The start/stop hotkey of the active profile, and the tray icon (null without a tray).
+    HotkeyBinding& hotkey_binding() { return *hotkey_binding_; }
+    TrayIcon* tray_icon() const { return tray_->icon(); }
 
     // The path of a data file under this window's resource base.
     QString resource_path(const QString& relative) const;
@@ -229,6 +240,9 @@ private:
     void _show_stats(long long presses, long long runtime_sec);
     void _apply_status_look(bool running);
     void _log_stop_key_notice_once();
+    // The hotkey and the tray follow the stored profiles: called whenever the list or the
+    // active profile may have changed (selection, Save, Save As, Delete, start-up).
+    void _follow_stored_profiles();
 
     QWidget* main_area_ = nullptr; // the cards, inside a scroll area
     QString resource_base_;
@@ -237,6 +251,8 @@ private:
     // run never posts to a window that is being destroyed.
     std::shared_ptr<CallbackGate> callback_gate_ = std::make_shared<CallbackGate>();
     bool stop_key_notice_logged_ = false;
+    std::unique_ptr<HotkeyBinding> hotkey_binding_;
+    std::unique_ptr<TrayController> tray_;
 };
 
 } // namespace pressiva::ui

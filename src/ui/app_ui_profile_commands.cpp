@@ -87,6 +87,7 @@ void AppUI::load_profile(const QString& name) {
 
 void AppUI::_refresh_profile_combo() {
     profiles_card->set_profiles(store->list_profiles());
+    _follow_stored_profiles();
 }
 
 void AppUI::on_save_profile() {

@@ -92,6 +92,12 @@ void TrayIcon::set_run_state(RunState state) {
     update_tooltip();
 }
 
+void TrayIcon::set_window_icon(const QIcon& window_icon) {
+    stopped_icon_ = with_light(window_icon, STOPPED_LIGHT);
+    running_icon_ = with_light(window_icon, RUNNING_LIGHT);
+    set_run_state(run_state_);
+}
+
 void TrayIcon::set_profile_name(const QString& name) {
     profile_name_ = name;
     update_tooltip();
@@ -116,6 +122,7 @@ void TrayIcon::set_profiles(const QStringList& names, const QString& active) {
 
 void TrayIcon::notify(const QString& title, const QString& message) {
     tray_.showMessage(title, message, QSystemTrayIcon::Information);
+    emit notified(title, message);
 }
 
 void TrayIcon::update_start_stop() {

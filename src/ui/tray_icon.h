@@ -34,6 +34,8 @@ public:
 
     RunState run_state() const { return run_state_; }
     void set_run_state(RunState state);
+    // Redraws both looks from a new window icon (the window loads its own after it is shown).
+    void set_window_icon(const QIcon& window_icon);
     void set_profile_name(const QString& name);
     void set_press_count(long long presses);
     // The profiles of the menu, in their order; `active` is checked.
@@ -52,6 +54,8 @@ signals:
     void profile_chosen(const QString& name);
     void show_window_requested();
     void quit_requested();
+    // After each notify(), for whoever follows what the icon told the user.
+    void notified(const QString& title, const QString& message);
 
 private:
     void update_tooltip();

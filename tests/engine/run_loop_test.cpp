@@ -464,5 +464,169 @@ INSTANTIATE_TEST_SUITE_P(Ends, KeyReleaseTest, ::testing::Values(RunEnd::Stop, R
                              return info.param == RunEnd::Stop ? "stop" : "destroy";
                          });
 
+// ---- run options: hold and limits -------------------------------------------------------------
+
+struct LimitCase {
+    const char* name;
+    long long max_presses;
+    long long max_minutes;
+    // A minute is 60 run seconds; the interval is in run seconds.
+    EngineTiming timing;
+    long long interval;
+    std::string limit_text; // what the end says; "" when the run is stopped instead
+    long long presses;      // the presses of the run; -1 when only the limit is known
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RunLimitTest : public EngineRunTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(RunLimitTest, EndsTheRunWithAWarningBeforeTheEndOfRunLines) {
+    const LimitCase& c = GetParam();
+    make_engine(c.timing);
+    engine->interval_fixed = c.interval;
+    engine->max_presses = c.max_presses;
+    engine->max_minutes = c.max_minutes;
+    if (c.limit_text.empty()) {
+        stop_after_presses_due(5);
+    }
+    std::promise<PressivaEngine::RunEnd> end_when_stopped;
+    recorder.on_status = [&](const std::string& status) {
+        if (status == "STOPPED") {
+            end_when_stopped.set_value(engine->last_run_end());
+        }
+    };
+
+    engine->start();
+    wait_for_end();
+    wait_until_idle();
+
+    std::vector<LogLine> tail = lines_after_header();
+    const auto presses =
+        static_cast<std::size_t>(std::count_if(tail.begin(), tail.end(), [](const LogLine& l) {
+            return l.message.starts_with("Pressed");
+        }));
+    ASSERT_GE(tail.size(), presses + 1);
+    std::vector<LogLine> end(tail.begin() + static_cast<std::ptrdiff_t>(presses), tail.end());
+    std::vector<LogLine> expected_end;
+    if (!c.limit_text.empty()) {
+        expected_end.push_back({"Run limit reached: " + c.limit_text, "warning"});
+    }
+    expected_end.push_back({"Engine stopped", "info"});
+    EXPECT_EQ(end, expected_end);
+    if (c.presses >= 0) {
+        EXPECT_EQ(static_cast<long long>(presses), c.presses);
+    }
+    EXPECT_EQ(recorder.statuses(), (std::vector<std::string>{"RUNNING", "STOPPED"}));
+
+    // The last report carries the final counters: every press, and for a time limit at least
+    // the whole limit of runtime.
+    const auto stats = recorder.stats();
+    ASSERT_FALSE(stats.empty());
+    EXPECT_EQ(stats.back().first, engine->presses());
+    EXPECT_EQ(stats.back().first, static_cast<long long>(presses));
+    if (c.limit_text.ends_with("minutes") || c.limit_text.ends_with("minute")) {
+        EXPECT_GE(stats.back().second, c.max_minutes * 60);
+    }
+
+    const PressivaEngine::RunEnd run_end = end_when_stopped.get_future().get();
+    EXPECT_EQ(run_end.reason, c.limit_text.empty() ? PressivaEngine::EndReason::Stopped
+                                                   : PressivaEngine::EndReason::RunLimit);
+    EXPECT_EQ(run_end.detail, c.limit_text);
+    EXPECT_TRUE(keyboard->keys_down().empty());
+}
+
+// A run second of 100 us makes a run minute 6 ms; an interval of 100 000 run seconds is a
+// pause of 10 s that a time limit must cut short.
+constexpr EngineTiming SHORT_MINUTE{.second = 100us, .hold = 100us, .poll = 1h};
+// A hold of an hour that only the time limit can cut short. The minute of 600 ms leaves the
+// first press, due after 10 ms, time to come even on a busy machine.
+constexpr EngineTiming MINUTE_ENDLESS_HOLD{.second = 10ms, .hold = 1h, .poll = 1h};
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, RunLimitTest,
+    ::testing::Values(
+        LimitCase{"presses", 3, 0, FAST, 1, "3 presses", 3},
+        LimitCase{"one_press", 1, 0, FAST, 1, "1 press", 1},
+        LimitCase{"minutes_during_a_long_pause", 0, 2, SHORT_MINUTE, 100000, "2 minutes", 0},
+        LimitCase{"one_minute_during_a_long_hold", 0, 1, MINUTE_ENDLESS_HOLD, 1, "1 minute", 1},
+        LimitCase{"presses_first_of_both", 2, 100000, FAST, 1, "2 presses", 2},
+        LimitCase{"minutes_first_of_both", 999999, 1, SHORT_MINUTE, 100000, "1 minute", 0},
+        LimitCase{"no_limits_at_zero", 0, 0, FAST, 1, "", 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct HoldCase {
+    const char* name;
+    long long hold_ms;
+    EngineTiming timing;
+    std::chrono::nanoseconds at_least; // the shortest the key may stay down
+};
+
+void PrintTo(const HoldCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HoldTest : public EngineRunTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(HoldTest, EachKeyIsHeldItsHoldScaledByTheTiming) {
+    const HoldCase& c = GetParam();
+    make_engine(c.timing);
+    engine->keys = {"ctrl+s"};
+    engine->hold_ms = c.hold_ms;
+    stop_after_presses_due(2);
+
+    engine->start();
+    wait_for_end();
+
+    // A press of a combination and its release: one event each, in turn.
+    const auto events = keyboard->events();
+    ASSERT_EQ(events.size(), 4u);
+    for (std::size_t i = 0; i < events.size(); i += 2) {
+        ASSERT_EQ(events[i].action, FakeKeyboard::Action::Press);
+        ASSERT_EQ(events[i + 1].action, FakeKeyboard::Action::Release);
+        EXPECT_GE(events[i + 1].time - events[i].time, c.at_least);
+    }
+}
+
+// A timing hold of an hour would never end: a case that finishes shows the scale applied.
+INSTANTIATE_TEST_SUITE_P(
+    Holds, HoldTest,
+    ::testing::Values(HoldCase{"ten_times_the_default", 300,
+                               EngineTiming{.second = 1ms, .hold = 2ms, .poll = 1ms}, 20ms},
+                      HoldCase{"default_is_the_timing_hold", 30,
+                               EngineTiming{.second = 1ms, .hold = 5ms, .poll = 1ms}, 5ms},
+                      HoldCase{"zero_releases_at_once", 0,
+                               EngineTiming{.second = 1ms, .hold = 1h, .poll = 1ms}, 0ns}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineRunTest, LastRunEndSaysWhyEachRunEnded) {
+    make_engine(NO_PRESS_DUE);
+    EXPECT_EQ(engine->last_run_end().reason, PressivaEngine::EndReason::None);
+
+    engine->start();
+    ASSERT_TRUE(recorder.wait_for_line("Interval mode: fixed", TIMEOUT));
+    engine->stop();
+    wait_for_end();
+    wait_until_idle();
+    EXPECT_EQ(engine->last_run_end().reason, PressivaEngine::EndReason::Stopped);
+
+    keyboard->set_held("f12", true);
+    engine->start();
+    ASSERT_TRUE(recorder.wait_for_line("Engine stopped", TIMEOUT, 2));
+    wait_until_idle();
+    EXPECT_EQ(engine->last_run_end().reason, PressivaEngine::EndReason::StopKey);
+    keyboard->set_held("f12", false);
+
+    keyboard->reject("f12", "Unknown key name 'f12'");
+    engine->start();
+    ASSERT_TRUE(recorder.wait_for_line("Engine stopped", TIMEOUT, 3));
+    wait_until_idle();
+    const PressivaEngine::RunEnd crashed = engine->last_run_end();
+    EXPECT_EQ(crashed.reason, PressivaEngine::EndReason::Crashed);
+    EXPECT_EQ(crashed.detail, "Unknown key name 'f12'");
+}
+
 } // namespace
 } // namespace pressiva

@@ -88,7 +88,9 @@ QByteArray TempAppData::read_profiles() const {
 
 // ---- WindowHarness -----------------------------------------------------------------------
 
-WindowHarness::WindowHarness(WindowOptions options) {
+WindowHarness::WindowHarness(WindowOptions options)
+    : hotkeys_(options.hotkeys ? options.hotkeys
+                               : std::make_shared<keyboard::FakeHotkeyRegistrar>()) {
     if (!options.profiles_json.isEmpty())
         app_data_.write_profiles(options.profiles_json);
     auto dialogs = std::make_unique<ScriptedDialogs>();
@@ -98,6 +100,11 @@ WindowHarness::WindowHarness(WindowOptions options) {
     deps.dialogs = std::move(dialogs);
     deps.resource_base = options.resource_base;
     deps.engine_timing = options.engine_timing;
+    deps.hotkey_registrar = hotkeys_;
+    // Without a factory of the test's, no tray: the offscreen platform has none either.
+    deps.make_tray_icon = options.make_tray_icon ? options.make_tray_icon : [](const QIcon&) {
+        return std::unique_ptr<TrayIcon>();
+    };
     window_ = std::make_unique<AppUI>(std::move(deps));
     if (options.show) {
         window_->show();

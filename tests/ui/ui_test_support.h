@@ -4,6 +4,7 @@
 // answer from queues, and helpers to let posted reports run and to read the activity log.
 
 #include "engine/pressiva_engine.h"
+#include "keyboard/fake/fake_hotkey_registrar.h"
 #include "keyboard/fake/fake_keyboard.h"
 #include "ui/app_ui.h"
 #include "ui/dialogs.h"
@@ -79,6 +80,10 @@ struct WindowOptions {
     EngineTiming engine_timing;
     // Show the window (offscreen) once built, as the program does.
     bool show = true;
+    // Null: no tray icon, as on the offscreen platform.
+    TrayIconFactory make_tray_icon;
+    // Null: a fresh fake registrar.
+    std::shared_ptr<keyboard::FakeHotkeyRegistrar> hotkeys;
 
     WindowOptions& with_profiles(QByteArray json) {
         profiles_json = std::move(json);
@@ -92,13 +97,21 @@ struct WindowOptions {
         engine_timing = timing;
         return *this;
     }
+    WindowOptions& with_tray_icon(TrayIconFactory factory) {
+        make_tray_icon = std::move(factory);
+        return *this;
+    }
+    WindowOptions& with_hotkeys(std::shared_ptr<keyboard::FakeHotkeyRegistrar> registrar) {
+        hotkeys = std::move(registrar);
+        return *this;
+    }
     WindowOptions& hidden() {
         show = false;
         return *this;
     }
 };
 
-// An AppUI with its fake keyboard and scripted dialogs, in its own APPDATA folder.
+// An AppUI with its fake keyboard, fake hotkeys and scripted dialogs, in its own APPDATA folder.
 class WindowHarness {
 public:
     explicit WindowHarness(WindowOptions options = {});
@@ -106,6 +119,7 @@ public:
 
     AppUI& window() { return *window_; }
     keyboard::FakeKeyboard& keyboard() { return *keyboard_; }
+    keyboard::FakeHotkeyRegistrar& hotkeys() { return *hotkeys_; }
     ScriptedDialogs& dialogs() { return *dialogs_; }
     TempAppData& app_data() { return app_data_; }
 
@@ -115,6 +129,7 @@ public:
 private:
     TempAppData app_data_;
     std::shared_ptr<keyboard::FakeKeyboard> keyboard_ = std::make_shared<keyboard::FakeKeyboard>();
+    std::shared_ptr<keyboard::FakeHotkeyRegistrar> hotkeys_;
     ScriptedDialogs* dialogs_ = nullptr; // owned by the window
     std::unique_ptr<AppUI> window_;
 };

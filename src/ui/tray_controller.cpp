@@ -1,0 +1,105 @@
+#include "ui/tray_controller.h"
+
+#include "ui/app_ui.h"
+
+#include <utility>
+
+namespace pressiva::ui {
+
+namespace {
+
+// A menu is no place for thousands of entries, and Qt adds each entry in a time that grows
+// with the entries already there (100 000 profiles would take seconds): the menu lists the
+// first profiles, and the active one wherever it stands. The window's list has them all.
+constexpr qsizetype MAX_MENU_PROFILES = 50;
+
+QStringList menu_profiles(const QStringList& names, const QString& active) {
+    if (names.size() <= MAX_MENU_PROFILES) {
+        return names;
+    }
+    QStringList listed = names.first(MAX_MENU_PROFILES);
+    if (!listed.contains(active) && names.contains(active)) {
+        listed.back() = active;
+    }
+    return listed;
+}
+
+// Why a run ended by itself, as a notification says it; empty for the other ends, which the
+// user made from the window or the tray and already knows of.
+QString end_by_itself(const PressivaEngine::RunEnd& end) {
+    switch (end.reason) {
+    case PressivaEngine::EndReason::RunLimit:
+        return QStringLiteral("Run limit reached: %1").arg(QString::fromStdString(end.detail));
+    case PressivaEngine::EndReason::StopKey:
+        return QStringLiteral("Stop key pressed");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+TrayIconFactory system_tray_icon_factory() {
+    return [](const QIcon& window_icon) -> std::unique_ptr<TrayIcon> {
+        if (!TrayIcon::is_supported()) {
+            return nullptr;
+        }
+        return std::make_unique<TrayIcon>(window_icon);
+    };
+}
+
+TrayController::TrayController(AppUI& window, const TrayIconFactory& make_icon)
+    : window_(window), icon_(make_icon ? make_icon(window.windowIcon()) : nullptr) {
+    if (!icon_) {
+        return;
+    }
+    connect(icon_.get(), &TrayIcon::start_requested, this, [this] { window_.on_start(); });
+    connect(icon_.get(), &TrayIcon::stop_requested, this, [this] { window_.on_stop(); });
+    connect(icon_.get(), &TrayIcon::profile_chosen, this,
+            [this](const QString& name) { window_.select_profile(name); });
+    connect(icon_.get(), &TrayIcon::show_window_requested, this,
+            [this] { window_.bring_to_front(); });
+    // The same way out as the window's close button: on_close, then the program ends.
+    connect(icon_.get(), &TrayIcon::quit_requested, this, [this] { window_.close(); });
+    // The window loads its icon once it is shown; the tray's looks follow it.
+    connect(&window_, &QWidget::windowIconChanged, icon_.get(), &TrayIcon::set_window_icon);
+    icon_->show();
+}
+
+TrayController::~TrayController() = default;
+
+void TrayController::show_profiles(const QStringList& names, const QString& active) {
+    if (!icon_) {
+        return;
+    }
+    QStringList listed = menu_profiles(names, active);
+    // Each Save refreshes the list; the menu is rebuilt only when it changed.
+    if (listed != menu_names_ || active != menu_active_) {
+        icon_->set_profiles(listed, active);
+        menu_names_ = std::move(listed);
+        menu_active_ = active;
+    }
+    icon_->set_profile_name(active);
+}
+
+void TrayController::show_presses(long long presses) {
+    if (icon_) {
+        icon_->set_press_count(presses);
+    }
+}
+
+void TrayController::show_run_state(bool running, const PressivaEngine::RunEnd& end) {
+    if (!icon_) {
+        return;
+    }
+    icon_->set_run_state(running ? TrayIcon::RunState::Running : TrayIcon::RunState::Stopped);
+    if (running) {
+        return;
+    }
+    const QString why = end_by_itself(end);
+    if (!why.isEmpty() && (window_.isMinimized() || !window_.isVisible())) {
+        icon_->notify(QStringLiteral("Pressiva"), why);
+    }
+}
+
+} // namespace pressiva::ui

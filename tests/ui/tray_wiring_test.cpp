@@ -1,0 +1,235 @@
+// The tray icon wired into the window. The offscreen platform has no tray, so the tests force
+// one in through the window's tray factory; the default factory is checked to make none.
+
+#include "command_test_support.h"
+#include "ui/tray_controller.h"
+#include "ui/tray_icon.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPixmap>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace pressiva::ui::testing {
+namespace {
+
+const QByteArray TWO_PROFILES =
+    R"({"active": "Work", "profiles": {
+          "Default": {"name": "Default", "keys": ["e"]},
+          "Work": {"name": "Work", "keys": ["e"], "interval_fixed": 1}}})";
+
+TrayIconFactory forced_tray() {
+    return [](const QIcon& window_icon) { return std::make_unique<TrayIcon>(window_icon); };
+}
+
+WindowOptions with_tray(EngineTiming timing = fast_timing()) {
+    return with_profiles(TWO_PROFILES, timing).with_tray_icon(forced_tray());
+}
+
+QAction* entry(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    ADD_FAILURE() << "no menu entry " << text.toStdString();
+    return nullptr;
+}
+
+void choose(TrayIcon* tray, const QString& text) {
+    ASSERT_TRUE(tray);
+    if (QAction* action = entry(tray->menu(), text))
+        action->trigger();
+}
+
+QMenu* profiles_menu(TrayIcon* tray) {
+    QAction* action = entry(tray->menu(), QStringLiteral("Profiles"));
+    return action ? action->menu() : nullptr;
+}
+
+QStringList entry_texts(QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << action->text();
+    return texts;
+}
+
+bool status_is(WindowHarness& ui, const char* status) {
+    return wait_until([&] { return ui.window().status_var() == QLatin1String(status); }) &&
+           wait_until([&] { return !ui.window().engine->is_running() == (status[0] == 'S'); });
+}
+
+TEST(TrayWiring, NoTrayOnADesktopWithoutOne) {
+    ASSERT_FALSE(TrayIcon::is_supported()); // the offscreen platform
+    EXPECT_EQ(system_tray_icon_factory()(QIcon()), nullptr);
+    WindowHarness ui(with_profiles(TWO_PROFILES));
+    EXPECT_EQ(ui.window().tray_icon(), nullptr);
+}
+
+TEST(TrayWiring, ListsTheProfilesAndPickingOneSelectsIt) {
+    WindowHarness ui(with_tray());
+    TrayIcon* tray = ui.window().tray_icon();
+    ASSERT_TRUE(tray);
+    EXPECT_EQ(tray->tooltip(), QStringLiteral("Pressiva: Work (stopped)\nPresses: 0"));
+    QMenu* profiles = profiles_menu(tray);
+    ASSERT_TRUE(profiles);
+    EXPECT_EQ(entry_texts(profiles), (QStringList{"Default", "Work"}));
+    EXPECT_TRUE(entry(profiles, QStringLiteral("Work"))->isChecked());
+
+    entry(profiles, QStringLiteral("Default"))->trigger();
+    EXPECT_EQ(ui.window().active_profile_name(), QStringLiteral("Default"));
+    EXPECT_EQ(ui.window().store->get_active_name(), QStringLiteral("Default"));
+    EXPECT_TRUE(
+        wait_for_log_line(ui.window(), QStringLiteral("Active profile changed to 'Default'")));
+    EXPECT_EQ(tray->tooltip(), QStringLiteral("Pressiva: Default (stopped)\nPresses: 0"));
+    EXPECT_TRUE(entry(profiles, QStringLiteral("Default"))->isChecked());
+
+    // A profile saved under a new name appears in the menu.
+    ui.dialogs().prompt_answers.push_back(QStringLiteral("Night"));
+    click(ui.window().save_as_btn);
+    EXPECT_EQ(entry_texts(profiles), (QStringList{"Default", "Night", "Work"}));
+    EXPECT_TRUE(entry(profiles, QStringLiteral("Night"))->isChecked());
+}
+
+TEST(TrayWiring, StartAndStopFollowTheRunAndTheTooltipCountsThePresses) {
+    WindowHarness ui(with_tray());
+    TrayIcon* tray = ui.window().tray_icon();
+    ASSERT_TRUE(tray);
+
+    choose(tray, QStringLiteral("Start"));
+    ASSERT_TRUE(status_is(ui, "RUNNING"));
+    EXPECT_EQ(tray->run_state(), TrayIcon::RunState::Running);
+    ASSERT_TRUE(ui.keyboard().wait_for_presses(2, std::chrono::seconds(5)));
+    // The count shown, whatever number of reports arrive between two looks.
+    const auto shown_presses = [tray] {
+        return tray->tooltip().section(QStringLiteral("Presses: "), 1).toLongLong();
+    };
+    ASSERT_TRUE(wait_until([&] { return shown_presses() >= 2; }));
+    EXPECT_TRUE(tray->tooltip().startsWith(QStringLiteral("Pressiva: Work (running)")));
+
+    choose(tray, QStringLiteral("Stop"));
+    ASSERT_TRUE(status_is(ui, "STOPPED"));
+    run_posted_events(); // the final counters come after the status
+    EXPECT_EQ(tray->run_state(), TrayIcon::RunState::Stopped);
+    EXPECT_EQ(
+        tray->tooltip(),
+        QStringLiteral("Pressiva: Work (stopped)\nPresses: %1").arg(ui.window().presses_var()));
+}
+
+TEST(TrayWiring, ALongListIsCutShortAndKeepsTheActiveProfile) {
+    QByteArray profiles = R"({"active": "P59", "profiles": {"Default": {"name": "Default"})";
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray name = "P" + QByteArray::number(i).rightJustified(2, '0');
+        profiles += R"(, ")" + name + R"(": {"name": ")" + name + R"("})";
+    }
+    profiles += "}}";
+    WindowHarness ui(with_profiles(profiles).with_tray_icon(forced_tray()));
+    QMenu* menu = profiles_menu(ui.window().tray_icon());
+    ASSERT_TRUE(menu);
+
+    QStringList expected = ui.window().store->list_profiles().first(49);
+    expected << QStringLiteral("P59");
+    EXPECT_EQ(entry_texts(menu), expected);
+    EXPECT_TRUE(entry(menu, QStringLiteral("P59"))->isChecked());
+
+    // Picking a listed one makes it the active one; the list stays as it was.
+    entry(menu, QStringLiteral("P00"))->trigger();
+    EXPECT_EQ(ui.window().store->get_active_name(), QStringLiteral("P00"));
+    EXPECT_EQ(entry_texts(menu), ui.window().store->list_profiles().first(50));
+}
+
+TEST(TrayWiring, TheIconFollowsTheWindowIcon) {
+    WindowHarness ui(with_tray());
+    QPixmap blue(32, 32);
+    blue.fill(Qt::blue);
+    ui.window().setWindowIcon(QIcon(blue));
+    const QImage shown = ui.window().tray_icon()->icon().pixmap(64, 64).toImage();
+    EXPECT_EQ(QColor(shown.pixel(8, 8)), QColor(Qt::blue)); // away from the run-state light
+}
+
+TEST(TrayWiring, ShowWindowBringsAHiddenWindowBack) {
+    WindowHarness ui(with_tray());
+    ui.window().hide();
+    choose(ui.window().tray_icon(), QStringLiteral("Show window"));
+    EXPECT_TRUE(ui.window().isVisible());
+
+    ui.window().showMinimized();
+    choose(ui.window().tray_icon(), QStringLiteral("Show window"));
+    EXPECT_FALSE(ui.window().isMinimized());
+}
+
+TEST(TrayWiring, QuitClosesTheWindowAndEndsTheRunAsTheCloseButtonDoes) {
+    WindowHarness ui(with_tray());
+    click(ui.window().start_btn);
+    ASSERT_TRUE(status_is(ui, "RUNNING"));
+
+    choose(ui.window().tray_icon(), QStringLiteral("Quit"));
+    EXPECT_FALSE(ui.window().isVisible());
+    ASSERT_TRUE(wait_until([&] { return !ui.window().engine->is_running(); }));
+    EXPECT_EQ(ui.window().engine->last_run_end().reason, PressivaEngine::EndReason::Stopped);
+}
+
+// How a run ends, and where the window is then.
+struct EndCase {
+    const char* label;
+    enum class Window { Visible, Hidden, Minimised } window;
+    enum class End { StopKey, PressLimit, StopFromTray } end;
+    QString notification; // empty: none
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class TrayNotification : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(TrayNotification, SaysWhyARunEndedByItselfOutOfSight) {
+    const EndCase& c = GetParam();
+    WindowHarness ui(with_tray());
+    TrayIcon* tray = ui.window().tray_icon();
+    ASSERT_TRUE(tray);
+    QSignalSpy notified(tray, &TrayIcon::notified);
+    // Typed into the form, from where Start hands it to the engine.
+    if (c.end == EndCase::End::PressLimit)
+        ui.window().set_max_presses_var(QStringLiteral("2"));
+    if (c.window == EndCase::Window::Hidden)
+        ui.window().hide();
+    else if (c.window == EndCase::Window::Minimised)
+        ui.window().showMinimized();
+
+    choose(tray, QStringLiteral("Start"));
+    ASSERT_TRUE(status_is(ui, "RUNNING"));
+    if (c.end == EndCase::End::StopKey) {
+        ASSERT_TRUE(ui.keyboard().wait_for_presses(1, std::chrono::seconds(5)));
+        ui.keyboard().set_held("f12", true);
+    } else if (c.end == EndCase::End::StopFromTray) {
+        choose(tray, QStringLiteral("Stop"));
+    }
+    ASSERT_TRUE(status_is(ui, "STOPPED"));
+    run_posted_events();
+
+    if (c.notification.isEmpty()) {
+        EXPECT_EQ(notified.count(), 0);
+    } else {
+        ASSERT_EQ(notified.count(), 1);
+        EXPECT_EQ(notified.at(0).at(0).toString(), QStringLiteral("Pressiva"));
+        EXPECT_EQ(notified.at(0).at(1).toString(), c.notification);
+    }
+}
+
+using W = EndCase::Window;
+using E = EndCase::End;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TrayNotification,
+    ::testing::Values(
+        EndCase{"stop_key_hidden", W::Hidden, E::StopKey, "Stop key pressed"},
+        EndCase{"limit_minimised", W::Minimised, E::PressLimit, "Run limit reached: 2 presses"},
+        EndCase{"limit_hidden", W::Hidden, E::PressLimit, "Run limit reached: 2 presses"},
+        EndCase{"stop_key_visible", W::Visible, E::StopKey, ""},
+        EndCase{"limit_visible", W::Visible, E::PressLimit, ""},
+        EndCase{"stopped_from_tray_hidden", W::Hidden, E::StopFromTray, ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
+} // namespace pressiva::ui::testing
