@@ -169,6 +169,9 @@ void PressivaEngine::_run() {
                 ++idx;
                 now = Clock::now();
                 due = now + _pause_of(next);
+                if (max_presses > 0 && _presses.load() >= max_presses) {
+                    continue; // the last press of the run: it ends now, not a pause later
+                }
             }
             const Clock::time_point wake = std::min(due, limit_deadline);
             if (watcher) {
