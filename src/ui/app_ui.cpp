@@ -35,6 +35,8 @@ constexpr int MIN_WIDTH_PX = 920;
 constexpr int MIN_HEIGHT_PX = 620;
 // Room left for the window manager's title bar when the window grows to fit its content.
 constexpr int WINDOW_FRAME_ALLOWANCE_PX = 40;
+// The window manager's borders left and right together.
+constexpr int WINDOW_SIDE_FRAME_ALLOWANCE_PX = 10;
 constexpr int AUTOSTART_DELAY_MS = 900;
 // How long closing waits for a running worker to leave its loop (it polls every 50 ms).
 constexpr unsigned long CLOSE_GRACE_MS = 200;
@@ -135,15 +137,19 @@ void AppUI::_load_window_icon() {
 void AppUI::_grow_to_fit_content() {
     // With the fonts and paddings of the design the cards need more than the initial height on
     // common systems, which would leave the log only a few lines. Grow taller to fit, as far
-    // as the screen allows (beyond that the main area scrolls); the width stays.
-    // On a screen shorter than the window, the window is capped to the screen instead, so
-    // that nothing is cut off at the bottom.
+    // as the screen allows (beyond that the main area scrolls).
+    // On a screen shorter or narrower than the window, the window is capped to the screen
+    // instead (down to its minimum size), so that nothing is cut off at the bottom or right.
     ensurePolished(); // size hints of unpolished widgets would be computed twice
     const int wanted = std::max(height(), _content_height());
-    int available = wanted;
-    if (const QScreen* shown_on = screen())
-        available = shown_on->availableGeometry().height() - WINDOW_FRAME_ALLOWANCE_PX;
-    resize(width(), std::min(wanted, available));
+    int available_height = wanted;
+    int available_width = width();
+    if (const QScreen* shown_on = screen()) {
+        const QRect available = shown_on->availableGeometry();
+        available_height = available.height() - WINDOW_FRAME_ALLOWANCE_PX;
+        available_width = available.width() - WINDOW_SIDE_FRAME_ALLOWANCE_PX;
+    }
+    resize(std::min(width(), available_width), std::min(wanted, available_height));
 }
 
 QString AppUI::resource_path(const QString& relative) const {
