@@ -156,7 +156,7 @@ QString AppUI::resource_path(const QString& relative) const {
     return ui::resource_path(resource_base_, relative);
 }
 
-void AppUI::_follow_stored_profiles() {
+void AppUI::_follow_stored_profiles(const QStringList& names) {
     if (!hotkey_binding_ || !tray_)
         return; // still being built
     const QString active = store->get_active_name();
@@ -168,7 +168,7 @@ void AppUI::_follow_stored_profiles() {
     }
     hotkey_binding_->bind(hotkey);
     if (tray_->icon())
-        tray_->show_profiles(store->list_profiles(), active);
+        tray_->show_profiles(names, active);
 }
 
 EngineCallbacks AppUI::engine_callbacks() {

@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QCheckBox;
@@ -241,8 +242,9 @@ private:
     void _apply_status_look(bool running);
     void _log_stop_key_notice_once();
     // The hotkey and the tray follow the stored profiles: called whenever the list or the
-    // active profile may have changed (selection, Save, Save As, Delete, start-up).
-    void _follow_stored_profiles();
+    // active profile may have changed (selection, Save, Save As, Delete, start-up). `names`:
+    // the stored profiles, as the list shows them.
+    void _follow_stored_profiles(const QStringList& names);
 
     QWidget* main_area_ = nullptr; // the cards, inside a scroll area
     QString resource_base_;

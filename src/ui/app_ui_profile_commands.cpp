@@ -86,8 +86,9 @@ void AppUI::load_profile(const QString& name) {
 }
 
 void AppUI::_refresh_profile_combo() {
-    profiles_card->set_profiles(store->list_profiles());
-    _follow_stored_profiles();
+    const QStringList names = store->list_profiles();
+    profiles_card->set_profiles(names);
+    _follow_stored_profiles(names);
 }
 
 void AppUI::on_save_profile() {
