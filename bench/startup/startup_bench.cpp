@@ -4,7 +4,9 @@
 // of the new process's top-level window (MapNotify on the root window), and its first frame,
 // when the pixel at the window's centre stops showing the screen background that was there
 // before the launch. The process's resident set is read a moment later, then the process is
-// ended. Bar: pressiva's median time to first frame within 1.5 × the minimal window's.
+// ended. The minimal window opens at the size that pressiva's window took in the warm-up launch,
+// so that both hand the X server a backing store of the same size. Bars: pressiva's median time
+// to first frame within 1.5 × the minimal window's, its median resident memory within 1.4 ×.
 
 #include "resident_memory.h"
 
@@ -48,13 +50,22 @@ struct Launch {
     double mapped_ms = 0;
     double drawn_ms = 0;
     long rss_kib = 0;
+    int width = 0;
+    int height = 0;
 };
 
-pid_t spawn(const char* program, const std::string& app_data) {
+// A program and its arguments.
+using Command = std::vector<std::string>;
+
+pid_t spawn(const Command& command, const std::string& app_data) {
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("APPDATA", app_data.c_str(), 1);
-        execl(program, program, static_cast<char*>(nullptr));
+        execv(argv[0], argv.data());
         _exit(127);
     }
     return pid;
@@ -90,7 +101,7 @@ Window wait_for_map(Display* display, Clock::time_point start) {
     return 0;
 }
 
-std::optional<Launch> launch_once(Display* display, const char* program,
+std::optional<Launch> launch_once(Display* display, const Command& command,
                                   const std::string& app_data) {
     const Window root = DefaultRootWindow(display);
     XWindowAttributes screen{};
@@ -101,7 +112,7 @@ std::optional<Launch> launch_once(Display* display, const char* program,
     XSync(display, True); // drop what earlier launches left in the queue
 
     const Clock::time_point start = Clock::now();
-    const pid_t pid = spawn(program, app_data);
+    const pid_t pid = spawn(command, app_data);
     std::optional<Launch> launch;
     if (const Window shown = wait_for_map(display, start)) {
         const Clock::time_point mapped = Clock::now();
@@ -112,7 +123,8 @@ std::optional<Launch> launch_once(Display* display, const char* program,
         const unsigned long background = XGetPixel(before.get(), where.x + x, where.y + y);
         while (pixel_of(display, shown, x, y) == background && Clock::now() - start < SHOW_TIMEOUT)
             std::this_thread::sleep_for(POLL_INTERVAL);
-        launch = Launch{ms_since(start, mapped), ms_since(start, Clock::now()), 0};
+        launch = Launch{ms_since(start, mapped), ms_since(start, Clock::now()), 0, where.width,
+                        where.height};
         std::this_thread::sleep_for(SETTLE_BEFORE_RSS);
         launch->rss_kib = resident_kib("/proc/" + std::to_string(pid) + "/status");
     }
@@ -134,13 +146,13 @@ struct Summary {
     double rss_mib = 0;
 };
 
-std::optional<Summary> measure(Display* display, const char* name, const char* program,
+std::optional<Summary> measure(Display* display, const char* name, const Command& command,
                                const std::string& app_data) {
     std::vector<double> mapped;
     std::vector<double> drawn;
     std::vector<double> rss;
     for (int i = 0; i < LAUNCHES; ++i) {
-        const std::optional<Launch> launch = launch_once(display, program, app_data);
+        const std::optional<Launch> launch = launch_once(display, command, app_data);
         if (!launch) {
             std::fprintf(stderr, "%s: no window within %lld s\n", name,
                          static_cast<long long>(SHOW_TIMEOUT.count()));
@@ -181,17 +193,27 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    // One launch of each first, so that both start from a warm file cache.
-    launch_once(display.get(), yardstick, app_data);
-    launch_once(display.get(), program, app_data);
-    const auto minimal = measure(display.get(), "yardstick", yardstick, app_data);
-    const auto pressiva = measure(display.get(), "program", program, app_data);
+    // One launch of each first, so that both start from a warm file cache; pressiva's tells the
+    // size of its window.
+    const std::optional<Launch> first = launch_once(display.get(), {program}, app_data);
+    if (!first) {
+        std::fprintf(stderr, "program: no window within %lld s\n",
+                     static_cast<long long>(SHOW_TIMEOUT.count()));
+        return 1;
+    }
+    const Command yardstick_command = {yardstick, std::to_string(first->width),
+                                       std::to_string(first->height)};
+    launch_once(display.get(), yardstick_command, app_data);
+    const auto minimal = measure(display.get(), "yardstick", yardstick_command, app_data);
+    const auto pressiva = measure(display.get(), "program", {program}, app_data);
     std::error_code ignored;
     std::filesystem::remove_all(app_data, ignored);
     if (!minimal || !pressiva)
         return 1;
 
-    std::printf("launch to window, median of %d launches; resident memory once shown:\n", LAUNCHES);
+    std::printf("launch to window, median of %d launches; resident memory once shown; "
+                "window %d x %d:\n",
+                LAUNCHES, first->width, first->height);
     std::printf("  %-18s %10s  %11s  %-16s %10s\n", "", "mapped", "first frame", "(min .. max)",
                 "memory");
     print_row("minimal Qt window", *minimal);
@@ -199,5 +221,8 @@ int main(int argc, char* argv[]) {
     const double ratio = pressiva->drawn_ms / minimal->drawn_ms;
     std::printf("ratio of first frames: %.2f (bar <= 1.50: %s)\n", ratio,
                 ratio <= 1.5 ? "met" : "NOT met");
+    const double memory_ratio = pressiva->rss_mib / minimal->rss_mib;
+    std::printf("ratio of resident memory: %.2f (bar <= 1.40: %s)\n", memory_ratio,
+                memory_ratio <= 1.4 ? "met" : "NOT met");
     return 0;
 }
