@@ -7,6 +7,7 @@
 #include "storage/app_paths.h"
 #include "ui/app_ui.h"
 #include "ui/display_check.h"
+#include "ui/font_warm_up.h"
 
 #include <QApplication>
 #include <chrono>
@@ -57,6 +58,7 @@ int main(int argc, char* argv[]) {
     if (command_line.outcome != app::CommandLine::Outcome::launch)
         return app::report(command_line);
     const app::LaunchRequest& request = command_line.request;
+    ui::FontWarmUp fonts; // meanwhile: the display, the running copy, the profiles
 
     if (const std::string reason = ui::missing_display_reason(); !reason.empty()) {
         std::fprintf(stderr, "%s\n", reason.c_str());
@@ -84,6 +86,7 @@ int main(int argc, char* argv[]) {
         return app::EXIT_OK; // no copy runs, so no run to stop
 
     std::unique_ptr<ui::AppUI> window;
+    fonts.wait();
     try {
         window = std::make_unique<ui::AppUI>();
     } catch (const std::exception& error) {

@@ -23,6 +23,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -31,7 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int LAUNCHES = 11;
+constexpr int LAUNCHES = 15;
 constexpr auto SHOW_TIMEOUT = 20s;
 constexpr auto POLL_INTERVAL = 100us;
 constexpr auto SETTLE_BEFORE_RSS = 500ms;
@@ -146,24 +147,44 @@ struct Summary {
     double rss_mib = 0;
 };
 
-std::optional<Summary> measure(Display* display, const char* name, const Command& command,
-                               const std::string& app_data) {
-    std::vector<double> mapped;
-    std::vector<double> drawn;
-    std::vector<double> rss;
-    for (int i = 0; i < LAUNCHES; ++i) {
-        const std::optional<Launch> launch = launch_once(display, command, app_data);
-        if (!launch) {
-            std::fprintf(stderr, "%s: no window within %lld s\n", name,
-                         static_cast<long long>(SHOW_TIMEOUT.count()));
-            return std::nullopt;
-        }
-        mapped.push_back(launch->mapped_ms);
-        drawn.push_back(launch->drawn_ms);
-        rss.push_back(launch->rss_kib / 1024.0);
+// Launches of one program, summed up.
+class Series {
+public:
+    void add(const Launch& launch) {
+        mapped_.push_back(launch.mapped_ms);
+        drawn_.push_back(launch.drawn_ms);
+        rss_.push_back(launch.rss_kib / 1024.0);
     }
-    return Summary{median(mapped), median(drawn), *std::min_element(drawn.begin(), drawn.end()),
-                   *std::max_element(drawn.begin(), drawn.end()), median(rss)};
+    Summary summary() const {
+        return Summary{median(mapped_), median(drawn_),
+                       *std::min_element(drawn_.begin(), drawn_.end()),
+                       *std::max_element(drawn_.begin(), drawn_.end()), median(rss_)};
+    }
+
+private:
+    std::vector<double> mapped_;
+    std::vector<double> drawn_;
+    std::vector<double> rss_;
+};
+
+// The two programs are launched in turn, so that a busy moment of the machine weighs on both.
+bool measure_in_pairs(Display* display, const Command& yardstick, const Command& program,
+                      const std::string& app_data, Series& yardstick_series,
+                      Series& program_series) {
+    for (int i = 0; i < LAUNCHES; ++i) {
+        for (const auto& [name, command, series] :
+             {std::tuple{"yardstick", &yardstick, &yardstick_series},
+              std::tuple{"program", &program, &program_series}}) {
+            const std::optional<Launch> launch = launch_once(display, *command, app_data);
+            if (!launch) {
+                std::fprintf(stderr, "%s: no window within %lld s\n", name,
+                             static_cast<long long>(SHOW_TIMEOUT.count()));
+                return false;
+            }
+            series->add(*launch);
+        }
+    }
+    return true;
 }
 
 void print_row(const char* name, const Summary& summary) {
@@ -204,24 +225,28 @@ int main(int argc, char* argv[]) {
     const Command yardstick_command = {yardstick, std::to_string(first->width),
                                        std::to_string(first->height)};
     launch_once(display.get(), yardstick_command, app_data);
-    const auto minimal = measure(display.get(), "yardstick", yardstick_command, app_data);
-    const auto pressiva = measure(display.get(), "program", {program}, app_data);
+    Series yardstick_series;
+    Series program_series;
+    const bool measured = measure_in_pairs(display.get(), yardstick_command, {program}, app_data,
+                                           yardstick_series, program_series);
     std::error_code ignored;
     std::filesystem::remove_all(app_data, ignored);
-    if (!minimal || !pressiva)
+    if (!measured)
         return 1;
+    const Summary minimal = yardstick_series.summary();
+    const Summary pressiva = program_series.summary();
 
-    std::printf("launch to window, median of %d launches; resident memory once shown; "
+    std::printf("launch to window, median of %d launches each, in turn; resident memory once shown; "
                 "window %d x %d:\n",
                 LAUNCHES, first->width, first->height);
     std::printf("  %-18s %10s  %11s  %-16s %10s\n", "", "mapped", "first frame", "(min .. max)",
                 "memory");
-    print_row("minimal Qt window", *minimal);
-    print_row("pressiva", *pressiva);
-    const double ratio = pressiva->drawn_ms / minimal->drawn_ms;
+    print_row("minimal Qt window", minimal);
+    print_row("pressiva", pressiva);
+    const double ratio = pressiva.drawn_ms / minimal.drawn_ms;
     std::printf("ratio of first frames: %.2f (bar <= 1.50: %s)\n", ratio,
                 ratio <= 1.5 ? "met" : "NOT met");
-    const double memory_ratio = pressiva->rss_mib / minimal->rss_mib;
+    const double memory_ratio = pressiva.rss_mib / minimal.rss_mib;
     std::printf("ratio of resident memory: %.2f (bar <= 1.40: %s)\n", memory_ratio,
                 memory_ratio <= 1.4 ? "met" : "NOT met");
     return 0;

@@ -6,6 +6,7 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -152,7 +153,7 @@ void AppUI::_setup_styles() {
             selector("QPushButton", Variant::Subtle) + QStringLiteral(":disabled"),
             QStringLiteral("background: %1; color: %2;").arg(QUIET_DISABLED_BG, QUIET_DISABLED_FG));
 
-    qApp->setStyleSheet(sheet.text());
+    if (!getenv("NOSHEET")) qApp->setStyleSheet(sheet.text());
 }
 
 } // namespace pressiva::ui

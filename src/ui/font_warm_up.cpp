@@ -1,0 +1,26 @@
+#include "ui/font_warm_up.h"
+
+#if defined(Q_OS_UNIX) || defined(__unix__)
+#define PRESSIVA_HAS_FONTCONFIG 1
+#include <fontconfig/fontconfig.h>
+#endif
+
+namespace pressiva::ui {
+
+FontWarmUp::FontWarmUp() {
+#ifdef PRESSIVA_HAS_FONTCONFIG
+    // FcInit loads the configuration files and the font caches once per process; a later call,
+    // Qt's included, returns the loaded configuration. A failure here is Qt's to meet and
+    // report later, as it would without this thread.
+    loader_ = std::thread([] { FcInit(); });
+#endif
+}
+
+FontWarmUp::~FontWarmUp() { wait(); }
+
+void FontWarmUp::wait() {
+    if (loader_.joinable())
+        loader_.join();
+}
+
+} // namespace pressiva::ui
