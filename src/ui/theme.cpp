@@ -111,6 +111,19 @@ void set_variant(QWidget* widget, Variant variant) {
     widget->setProperty("variant", QString::fromLatin1(variant_name(variant)));
 }
 
+std::optional<Variant> variant_of(const QWidget* widget) {
+    const QVariant value = widget->property("variant");
+    if (!value.isValid())
+        return std::nullopt;
+    const QString name = value.toString();
+    for (int index = 0; index <= static_cast<int>(Variant::TextView); ++index) {
+        const auto variant = static_cast<Variant>(index);
+        if (name == QLatin1String(variant_name(variant)))
+            return variant;
+    }
+    return std::nullopt;
+}
+
 void repolish(QWidget* widget) {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <optional>
 
 class QWidget;
 
@@ -14,8 +15,9 @@ void register_symbol_font();
 QFont ui_font(int point_size, bool bold = false);
 QFont mono_font(int point_size);
 
-// Named styles of the application style sheet (AppUI::_setup_styles). A widget opts in with
-// set_variant(widget, Variant::Primary); the sheet matches the "variant" property.
+// Named looks of the application style (AppStyle, set up by AppUI::_setup_styles). A widget opts
+// in with set_variant(widget, Variant::Primary) before it is first shown; the style reads the
+// "variant" property when it polishes the widget and when it draws it.
 enum class Variant {
     // Named styles of the themed widgets.
     Card,      // card frame
@@ -43,11 +45,14 @@ enum class Variant {
     TextView,     // dark multi-line text view (activity log, licence text)
 };
 
-// The property value of a variant, as the style sheet names it ("primary", "card-title", ...).
+// The property value of a variant ("primary", "card-title", ...).
 const char* variant_name(Variant variant);
 void set_variant(QWidget* widget, Variant variant);
+// The variant that a widget was given, if any.
+std::optional<Variant> variant_of(const QWidget* widget);
 
-// Re-applies the style sheet to a widget after a property that the sheet matches has changed.
+// Re-applies the named look to a widget after a property that the look depends on ("running"
+// of the status pill) has changed.
 void repolish(QWidget* widget);
 
 } // namespace pressiva::ui

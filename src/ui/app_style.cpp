@@ -1,0 +1,319 @@
+#include "ui/app_style.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <optional>
+
+namespace pressiva::ui {
+
+namespace {
+
+// Colours of the named looks that the theme's palette does not hold.
+const QColor MODERN_FIELD(0x11, 0x11, 0x13);
+const QColor SUBTLE_BG(0x23, 0x24, 0x2a);
+const QColor SUBTLE_HOVER(0x2b, 0x2c, 0x33);
+const QColor GHOST_HOVER(0x2a, 0x2b, 0x31);
+const QColor PRIMARY_DISABLED_BG(0x6b, 0x1a, 0x1d);
+const QColor PRIMARY_DISABLED_FG(0xcc, 0xcc, 0xcc);
+const QColor QUIET_DISABLED_BG(0x1a, 0x1b, 0x1f);
+const QColor QUIET_DISABLED_FG(0x7a, 0x7a, 0x80);
+const QColor HINT_FG(0x7c, 0x7f, 0x88);
+
+// Entry fields: a one-pixel outline and ten pixels of padding inside it.
+constexpr int FIELD_BORDER_PX = 1;
+constexpr int FIELD_PADDING_PX = 10;
+// Drop-down lists: the text stands eight pixels inside the left edge, and the list is this much
+// larger than the Fusion style makes it (the padding of the design, less part of Fusion's own
+// frame and arrow allowance).
+constexpr int COMBO_PADDING_PX = 8;
+constexpr QSize COMBO_GROWTH(6, 12);
+// Around the status text of the pill: 8 px above and below, 12 px at the sides plus the 4 px
+// that a label with a text keeps from its side edges.
+constexpr QMargins STATUS_LABEL_PADDING(16, 8, 16, 8);
+
+// Paddings and outline of the three kinds of button.
+struct ButtonLook {
+    QMargins padding;
+    bool outlined = false;
+};
+
+std::optional<ButtonLook> button_look(Variant variant) {
+    switch (variant) {
+    case Variant::Primary:
+        return ButtonLook{QMargins(20, 14, 20, 14), false};
+    case Variant::Ghost:
+        return ButtonLook{QMargins(20, 14, 20, 14), true};
+    case Variant::Subtle:
+        return ButtonLook{QMargins(16, 12, 16, 12), false};
+    default:
+        return std::nullopt;
+    }
+}
+
+// The widget's variant when it is of the class that the variant is meant for.
+template <typename Widget>
+std::optional<Variant> variant_of_a(const QWidget* widget) {
+    if (!widget || !qobject_cast<const Widget*>(widget))
+        return std::nullopt;
+    return variant_of(widget);
+}
+
+bool outlined_frame(Variant variant) {
+    return variant == Variant::Header || variant == Variant::StatusPill ||
+           variant == Variant::LogFrame;
+}
+
+bool is_running(const QWidget* widget) {
+    return widget->property("running").toBool();
+}
+
+// Text and background of a label on a given background, the same in every state.
+void paint_label(QWidget* widget, const QColor& foreground, const QColor& background) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, foreground);
+    palette.setColor(QPalette::Window, background);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+AppStyle::AppStyle(ThemeColours colours)
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), colours_(std::move(colours)) {}
+
+void AppStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    const std::optional<Variant> variant = variant_of(widget);
+    if (!variant)
+        return;
+    const ThemeColours& c = colours_;
+    if (qobject_cast<QLabel*>(widget)) {
+        switch (*variant) {
+        case Variant::WindowText:
+            paint_label(widget, c.text, c.bg);
+            break;
+        case Variant::HeaderTitle:
+            paint_label(widget, c.text, c.surface);
+            break;
+        case Variant::HeaderMuted:
+            paint_label(widget, c.muted, c.surface);
+            break;
+        case Variant::StatusLabel:
+            paint_label(widget, Qt::white, is_running(widget) ? c.running_green : c.stopped_gray);
+            widget->setContentsMargins(STATUS_LABEL_PADDING);
+            break;
+        case Variant::FieldCaption:
+        case Variant::CardMuted:
+        case Variant::CardSub:
+            paint_label(widget, c.muted, c.card);
+            break;
+        case Variant::CardText:
+        case Variant::CardTitle:
+            paint_label(widget, c.text, c.card);
+            break;
+        case Variant::Hint:
+            paint_label(widget, HINT_FG, c.card);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (*variant == Variant::CardCheck) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, c.text);
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, QUIET_DISABLED_FG);
+        widget->setPalette(palette);
+        return;
+    }
+    if (*variant == Variant::Modern && qobject_cast<QLineEdit*>(widget)) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Base, MODERN_FIELD);
+        palette.setColor(QPalette::Text, c.text);
+        palette.setColor(QPalette::Disabled, QPalette::Text, QUIET_DISABLED_FG);
+        widget->setPalette(palette);
+        return;
+    }
+    if (*variant == Variant::Window) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, c.bg);
+        widget->setPalette(palette);
+        return;
+    }
+    if (qobject_cast<QFrame*>(widget))
+        polish_frame(widget, *variant);
+}
+
+void AppStyle::polish_frame(QWidget* widget, Variant variant) const {
+    if (!outlined_frame(variant))
+        return;
+    // The content starts inside the outline of one pixel that drawControl draws.
+    auto* frame = static_cast<QFrame*>(widget);
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame->setLineWidth(1);
+}
+
+std::optional<QColor> AppStyle::frame_background(const QWidget* frame, Variant variant) const {
+    switch (variant) {
+    case Variant::MainArea:
+        return colours_.bg;
+    case Variant::Card:
+        return colours_.card;
+    case Variant::Header:
+        return colours_.surface;
+    case Variant::StatusPill:
+        return is_running(frame) ? colours_.running_green : colours_.stopped_gray;
+    case Variant::LogFrame:
+        return colours_.border;
+    default:
+        return std::nullopt;
+    }
+}
+
+void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                             QPainter* painter, const QWidget* widget) const {
+    if (element == PE_PanelLineEdit && variant_of_a<QLineEdit>(widget) == Variant::Modern) {
+        painter->fillRect(option->rect, MODERN_FIELD);
+        painter->setPen(colours_.border);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void AppStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const {
+    if (element == CE_PushButton) {
+        if (const std::optional<Variant> variant = variant_of_a<QPushButton>(widget);
+            variant && button_look(*variant)) {
+            draw_button(*variant, option, painter, widget);
+            return;
+        }
+    }
+    if (element == CE_ShapedFrame) {
+        // The frames of the design paint their own background here instead of through their
+        // palette, which their children would inherit (and Fusion draws the outlines of
+        // drop-down lists and scroll bars from the palette's window colour).
+        if (const std::optional<Variant> variant = variant_of_a<QFrame>(widget)) {
+            if (const std::optional<QColor> background = frame_background(widget, *variant)) {
+                painter->fillRect(option->rect, *background);
+                if (outlined_frame(*variant)) {
+                    painter->setPen(colours_.border);
+                    painter->setBrush(Qt::NoBrush);
+                    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+                }
+                return;
+            }
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void AppStyle::draw_button(Variant variant, const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (!button)
+        return;
+    const ButtonLook look = *button_look(variant);
+    const bool enabled = option->state & State_Enabled;
+    const bool hovered = enabled && (option->state & State_MouseOver);
+    QColor background;
+    QColor foreground;
+    switch (variant) {
+    case Variant::Primary:
+        background = !enabled ? PRIMARY_DISABLED_BG : hovered ? colours_.accent_hover
+                                                               : colours_.accent;
+        foreground = enabled ? QColor(Qt::white) : PRIMARY_DISABLED_FG;
+        break;
+    case Variant::Ghost:
+        background = !enabled ? QUIET_DISABLED_BG : hovered ? GHOST_HOVER : colours_.card;
+        foreground = enabled ? colours_.text : QUIET_DISABLED_FG;
+        break;
+    default:
+        background = !enabled ? QUIET_DISABLED_BG : hovered ? SUBTLE_HOVER : SUBTLE_BG;
+        foreground = enabled ? colours_.text : QUIET_DISABLED_FG;
+        break;
+    }
+    painter->fillRect(option->rect, background);
+    QRect inside = option->rect;
+    if (look.outlined) {
+        painter->setPen(colours_.border);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        inside.adjust(1, 1, -1, -1);
+    }
+
+    QStyleOptionButton label(*button);
+    label.rect = inside.marginsRemoved(look.padding);
+    label.state &= ~(State_Sunken | State_On); // the caption does not move when pressed
+    label.palette.setColor(QPalette::ButtonText, foreground);
+    label.palette.setColor(QPalette::Disabled, QPalette::ButtonText, foreground);
+    QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
+
+    if (variant != Variant::Primary && (option->state & State_HasFocus) &&
+        (option->state & State_KeyboardFocusChange)) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(*option);
+        focus.rect = label.rect;
+        focus.backgroundColor = background;
+        QProxyStyle::drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+    }
+}
+
+QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                 const QWidget* widget) const {
+    switch (type) {
+    case CT_PushButton:
+        if (const std::optional<Variant> variant = variant_of_a<QPushButton>(widget)) {
+            if (const std::optional<ButtonLook> look = button_look(*variant)) {
+                const int outline = look->outlined ? 2 : 0;
+                return size.grownBy(look->padding) + QSize(outline, outline);
+            }
+        }
+        break;
+    case CT_LineEdit:
+        if (variant_of_a<QLineEdit>(widget) == Variant::Modern) {
+            const int around = 2 * (FIELD_BORDER_PX + FIELD_PADDING_PX);
+            return size + QSize(around, around);
+        }
+        break;
+    case CT_ComboBox:
+        if (variant_of_a<QComboBox>(widget) == Variant::Modern)
+            return QProxyStyle::sizeFromContents(type, option, size, widget) + COMBO_GROWTH;
+        break;
+    default:
+        break;
+    }
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+QRect AppStyle::subElementRect(SubElement element, const QStyleOption* option,
+                               const QWidget* widget) const {
+    if (element == SE_LineEditContents && variant_of_a<QLineEdit>(widget) == Variant::Modern) {
+        const int inset = FIELD_BORDER_PX + FIELD_PADDING_PX;
+        return option->rect.adjusted(inset, inset, -inset, -inset);
+    }
+    return QProxyStyle::subElementRect(element, option, widget);
+}
+
+QRect AppStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                               SubControl sub_control, const QWidget* widget) const {
+    QRect rect = QProxyStyle::subControlRect(control, option, sub_control, widget);
+    if (control == CC_ComboBox && sub_control == SC_ComboBoxEditField &&
+        variant_of_a<QComboBox>(widget) == Variant::Modern) {
+        // The text keeps the padding from the left edge.
+        const int left = option->rect.left() + COMBO_PADDING_PX;
+        if (rect.left() < left)
+            rect.setLeft(left);
+    }
+    return rect;
+}
+
+} // namespace pressiva::ui
