@@ -123,7 +123,8 @@ AppUI::~AppUI() {
 void AppUI::_load_window_icon() {
     // Optional: a missing or unreadable file leaves the default icon, and says nothing. Every
     // size stored in the .ico file goes into the icon, so each place picks a sharp one.
-    QImageReader reader(resource_path(QStringLiteral("assets/icon.ico")));
+    QImageReader reader(resource_path(QStringLiteral("assets/icon.ico")), "ico");
+    reader.setAutoDetectImageFormat(false); // only the icon plugin is loaded, not every one
     QIcon icon;
     do {
         const QImage image = reader.read();

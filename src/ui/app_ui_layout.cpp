@@ -111,7 +111,10 @@ void AppUI::_build_header(QWidget* parent) {
 
 void AppUI::_load_logo() {
     // Optional: any failure leaves the header without a logo, and says nothing.
-    QImageReader reader(resource_path(QStringLiteral("assets/logo.png")));
+    QImageReader reader(resource_path(QStringLiteral("assets/logo.png")), "png");
+    // The built-in PNG reader, without first asking every image plugin whether it knows the
+    // file (which loads each plugin library: several milliseconds before the first frame).
+    reader.setAutoDetectImageFormat(false);
     QImage image = reader.read();
     if (image.isNull())
         return;
