@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libx11-dev libxtst-dev libxi-dev nlohmann-json3-dev
-  libevdev-dev libxkbcommon-dev xkb-data
+  libevdev-dev libxkbcommon-dev libfontconfig-dev xkb-data
+  libxdamage-dev # the start-up bench only
   libgtest-dev libgmock-dev
   xvfb xauth x11-utils
   fonts-noto-color-emoji fonts-dejavu-core

@@ -3,15 +3,19 @@
 // Each launch is timed from just before fork() to two moments seen by this X client: the map
 // of the new process's top-level window (MapNotify on the root window), and its first frame,
 // when the pixel at the window's centre stops showing the screen background that was there
-// before the launch. The process's resident set is read a moment later, then the process is
-// ended. The minimal window opens at the size that pressiva's window took in the warm-up launch,
-// so that both hand the X server a backing store of the same size. Bars: pressiva's median time
-// to first frame within 1.5 × the minimal window's, its median resident memory within 1.4 ×.
+// before the launch. The bench sleeps on its X connection in between: it looks at the pixel
+// only when the server reports that something was drawn into the window (DAMAGE), so that it
+// takes no processor time from the program it measures. The process's resident set is read a moment
+// later, then the process is ended. The minimal window opens at the size that pressiva's window
+// took in the warm-up launch, so that both hand the X server a backing store of the same size.
+// Bars: pressiva's median time to first frame within 1.5 × the minimal window's, its median
+// resident memory within 1.4 ×.
 
 #include "resident_memory.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -20,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -32,9 +37,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int LAUNCHES = 15;
+constexpr int LAUNCHES = 21;
 constexpr auto SHOW_TIMEOUT = 20s;
-constexpr auto POLL_INTERVAL = 100us;
 constexpr auto SETTLE_BEFORE_RSS = 500ms;
 
 struct DisplayCloser {
@@ -87,22 +91,49 @@ double ms_since(Clock::time_point start, Clock::time_point end) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+// Sleeps until the X connection holds an event; false once the deadline has passed.
+bool wait_for_event(Display* display, Clock::time_point deadline) {
+    while (XPending(display) == 0) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left.count()));
+    }
+    return true;
+}
+
 // The next top-level window mapped on the screen, or 0 after the timeout.
 Window wait_for_map(Display* display, Clock::time_point start) {
     const Window root = DefaultRootWindow(display);
-    while (Clock::now() - start < SHOW_TIMEOUT) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == MapNotify && event.xmap.event == root)
-                return event.xmap.window;
-        }
-        std::this_thread::sleep_for(POLL_INTERVAL);
+    while (wait_for_event(display, start + SHOW_TIMEOUT)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify && event.xmap.event == root)
+            return event.xmap.window;
     }
     return 0;
 }
 
-std::optional<Launch> launch_once(Display* display, const Command& command,
+// Waits until the pixel at (x, y) of the window differs from background: checked at once and
+// after each drawing into the window. False after the timeout.
+bool wait_for_drawing(Display* display, int damage_event_base, Window window, int x, int y,
+                      unsigned long background, Clock::time_point start) {
+    const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+    bool drawn = pixel_of(display, window, x, y) != background;
+    while (!drawn && wait_for_event(display, start + SHOW_TIMEOUT)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == damage_event_base + XDamageNotify) {
+            XDamageSubtract(display, damage, None, None); // report the next drawing too
+            drawn = pixel_of(display, window, x, y) != background;
+        }
+    }
+    // The damage object goes with the window when the launched program ends.
+    return drawn;
+}
+
+std::optional<Launch> launch_once(Display* display, int damage_event_base, const Command& command,
                                   const std::string& app_data) {
     const Window root = DefaultRootWindow(display);
     XWindowAttributes screen{};
@@ -122,8 +153,7 @@ std::optional<Launch> launch_once(Display* display, const Command& command,
         const int x = where.width / 2;
         const int y = where.height / 2;
         const unsigned long background = XGetPixel(before.get(), where.x + x, where.y + y);
-        while (pixel_of(display, shown, x, y) == background && Clock::now() - start < SHOW_TIMEOUT)
-            std::this_thread::sleep_for(POLL_INTERVAL);
+        wait_for_drawing(display, damage_event_base, shown, x, y, background, start);
         launch = Launch{ms_since(start, mapped), ms_since(start, Clock::now()), 0, where.width,
                         where.height};
         std::this_thread::sleep_for(SETTLE_BEFORE_RSS);
@@ -168,14 +198,15 @@ private:
 };
 
 // The two programs are launched in turn, so that a busy moment of the machine weighs on both.
-bool measure_in_pairs(Display* display, const Command& yardstick, const Command& program,
-                      const std::string& app_data, Series& yardstick_series,
+bool measure_in_pairs(Display* display, int damage_event_base, const Command& yardstick,
+                      const Command& program, const std::string& app_data, Series& yardstick_series,
                       Series& program_series) {
     for (int i = 0; i < LAUNCHES; ++i) {
         for (const auto& [name, command, series] :
              {std::tuple{"yardstick", &yardstick, &yardstick_series},
               std::tuple{"program", &program, &program_series}}) {
-            const std::optional<Launch> launch = launch_once(display, *command, app_data);
+            const std::optional<Launch> launch =
+                launch_once(display, damage_event_base, *command, app_data);
             if (!launch) {
                 std::fprintf(stderr, "%s: no window within %lld s\n", name,
                              static_cast<long long>(SHOW_TIMEOUT.count()));
@@ -204,6 +235,15 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "No X display: run under scripts/with-xvfb.sh\n");
         return 1;
     }
+    int damage_event_base = 0;
+    int damage_error_base = 0;
+    int damage_major = 1;
+    int damage_minor = 1;
+    if (!XDamageQueryExtension(display.get(), &damage_event_base, &damage_error_base) ||
+        !XDamageQueryVersion(display.get(), &damage_major, &damage_minor)) {
+        std::fprintf(stderr, "The X server lacks the DAMAGE extension\n");
+        return 1;
+    }
     XSelectInput(display.get(), DefaultRootWindow(display.get()), SubstructureNotifyMask);
 
     // Pressiva reads and writes its profiles here instead of the user's folder.
@@ -216,7 +256,8 @@ int main(int argc, char* argv[]) {
 
     // One launch of each first, so that both start from a warm file cache; pressiva's tells the
     // size of its window.
-    const std::optional<Launch> first = launch_once(display.get(), {program}, app_data);
+    const std::optional<Launch> first =
+        launch_once(display.get(), damage_event_base, {program}, app_data);
     if (!first) {
         std::fprintf(stderr, "program: no window within %lld s\n",
                      static_cast<long long>(SHOW_TIMEOUT.count()));
@@ -224,11 +265,11 @@ int main(int argc, char* argv[]) {
     }
     const Command yardstick_command = {yardstick, std::to_string(first->width),
                                        std::to_string(first->height)};
-    launch_once(display.get(), yardstick_command, app_data);
+    launch_once(display.get(), damage_event_base, yardstick_command, app_data);
     Series yardstick_series;
     Series program_series;
-    const bool measured = measure_in_pairs(display.get(), yardstick_command, {program}, app_data,
-                                           yardstick_series, program_series);
+    const bool measured = measure_in_pairs(display.get(), damage_event_base, yardstick_command,
+                                           {program}, app_data, yardstick_series, program_series);
     std::error_code ignored;
     std::filesystem::remove_all(app_data, ignored);
     if (!measured)
@@ -236,9 +277,10 @@ int main(int argc, char* argv[]) {
     const Summary minimal = yardstick_series.summary();
     const Summary pressiva = program_series.summary();
 
-    std::printf("launch to window, median of %d launches each, in turn; resident memory once shown; "
-                "window %d x %d:\n",
-                LAUNCHES, first->width, first->height);
+    std::printf(
+        "launch to window, median of %d launches each, in turn; resident memory once shown; "
+        "window %d x %d:\n",
+        LAUNCHES, first->width, first->height);
     std::printf("  %-18s %10s  %11s  %-16s %10s\n", "", "mapped", "first frame", "(min .. max)",
                 "memory");
     print_row("minimal Qt window", minimal);

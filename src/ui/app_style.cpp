@@ -57,8 +57,7 @@ std::optional<ButtonLook> button_look(Variant variant) {
 }
 
 // The widget's variant when it is of the class that the variant is meant for.
-template <typename Widget>
-std::optional<Variant> variant_of_a(const QWidget* widget) {
+template <typename Widget> std::optional<Variant> variant_of_a(const QWidget* widget) {
     if (!widget || !qobject_cast<const Widget*>(widget))
         return std::nullopt;
     return variant_of(widget);
@@ -228,8 +227,9 @@ void AppStyle::draw_button(Variant variant, const QStyleOption* option, QPainter
     QColor foreground;
     switch (variant) {
     case Variant::Primary:
-        background = !enabled ? PRIMARY_DISABLED_BG : hovered ? colours_.accent_hover
-                                                               : colours_.accent;
+        background = !enabled  ? PRIMARY_DISABLED_BG
+                     : hovered ? colours_.accent_hover
+                               : colours_.accent;
         foreground = enabled ? QColor(Qt::white) : PRIMARY_DISABLED_FG;
         break;
     case Variant::Ghost:

@@ -16,7 +16,9 @@ FontWarmUp::FontWarmUp() {
 #endif
 }
 
-FontWarmUp::~FontWarmUp() { wait(); }
+FontWarmUp::~FontWarmUp() {
+    wait();
+}
 
 void FontWarmUp::wait() {
     if (loader_.joinable())
