@@ -226,7 +226,8 @@ void print_row(const char* name, const Summary& summary) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Other programs can be compared by naming them: startup_bench [yardstick [program]].
+    // Other programs can be compared by naming them: startup_bench [yardstick [program]]. Only
+    // the minimal window is told the size to open at.
     const char* yardstick = argc > 1 ? argv[1] : MINIMAL_WINDOW_EXECUTABLE;
     const char* program = argc > 2 ? argv[2] : PRESSIVA_EXECUTABLE;
 
@@ -263,8 +264,9 @@ int main(int argc, char* argv[]) {
                      static_cast<long long>(SHOW_TIMEOUT.count()));
         return 1;
     }
-    const Command yardstick_command = {yardstick, std::to_string(first->width),
-                                       std::to_string(first->height)};
+    const Command yardstick_command =
+        argc > 1 ? Command{yardstick}
+                 : Command{yardstick, std::to_string(first->width), std::to_string(first->height)};
     launch_once(display.get(), damage_event_base, yardstick_command, app_data);
     Series yardstick_series;
     Series program_series;

@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <future>
 
 namespace pressiva::ui {
 
@@ -41,10 +42,19 @@ constexpr int AUTOSTART_DELAY_MS = 900;
 // How long closing waits for a running worker to leave its loop (it polls every 50 ms).
 constexpr unsigned long CLOSE_GRACE_MS = 200;
 
-std::shared_ptr<keyboard::Keyboard> keyboard_or_system(std::shared_ptr<keyboard::Keyboard> given) {
-    if (given)
-        return given;
-    return keyboard::create_system_keyboard();
+// The given keyboard, or the system's made on a thread of its own: on X11 it connects to the
+// display and reads the key map, waits on the display server that then overlap the building
+// of the window. get() hands it over (or throws what making it threw).
+std::future<std::shared_ptr<keyboard::Keyboard>>
+keyboard_or_system(std::shared_ptr<keyboard::Keyboard> given) {
+    if (given) {
+        std::promise<std::shared_ptr<keyboard::Keyboard>> ready;
+        ready.set_value(std::move(given));
+        return ready.get_future();
+    }
+    return std::async(std::launch::async, []() -> std::shared_ptr<keyboard::Keyboard> {
+        return keyboard::create_system_keyboard();
+    });
 }
 
 std::shared_ptr<keyboard::HotkeyRegistrar>
@@ -81,6 +91,7 @@ AppUI::AppUI(AppUIDeps deps)
         release_free_heap(); // what the first frame and the icon's conversions left free
     });
 
+    auto keyboard = keyboard_or_system(std::move(deps.keyboard));
     store = std::make_unique<storage::ProfileStore>();
     _setup_styles();
     _build_ui();
@@ -92,9 +103,8 @@ AppUI::AppUI(AppUIDeps deps)
     qApp->installEventFilter(new OwnKeyEventFilter(own_presses, this));
     const EngineCallbacks callbacks = engine_callbacks();
     engine = std::make_unique<PressivaEngine>(
-        std::make_shared<TrackedKeyboard>(keyboard_or_system(std::move(deps.keyboard)),
-                                          std::move(own_presses)),
-        callbacks.log, callbacks.status, callbacks.stats, deps.engine_timing);
+        std::make_shared<TrackedKeyboard>(keyboard.get(), std::move(own_presses)), callbacks.log,
+        callbacks.status, callbacks.stats, deps.engine_timing);
 
     hotkey_binding_ =
         std::make_unique<HotkeyBinding>(registrar_or_system(std::move(deps.hotkey_registrar)));
