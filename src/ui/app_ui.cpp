@@ -5,6 +5,7 @@
 
 #include "ui/after_first_frame.h"
 #include "ui/hotkey_binding.h"
+#include "ui/logo_image.h"
 #include "ui/own_key_presses.h"
 #include "ui/qt_dialogs.h"
 #include "ui/theme.h"
@@ -92,6 +93,8 @@ AppUI::AppUI(AppUIDeps deps)
     });
 
     auto keyboard = keyboard_or_system(std::move(deps.keyboard));
+    logo_image_ = std::async(std::launch::async, read_logo_image,
+                             resource_path(QStringLiteral("assets/logo.png")));
     store = std::make_unique<storage::ProfileStore>();
     _setup_styles();
     _build_ui();

@@ -14,10 +14,12 @@
 #include "ui/status_pill.h"
 #include "ui/tray_controller.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <memory>
 
 class QCheckBox;
@@ -249,6 +251,9 @@ private:
     QWidget* main_area_ = nullptr; // the cards, inside a scroll area
     QString resource_base_;
     std::unique_ptr<Dialogs> dialogs_;
+    // The header's logo, decoded on a thread of its own while the constructor goes on; taken
+    // by _load_logo().
+    std::future<QImage> logo_image_;
     // Closed by the destructor before the engine goes, so that a worker still finishing its
     // run never posts to a window that is being destroyed.
     std::shared_ptr<CallbackGate> callback_gate_ = std::make_shared<CallbackGate>();

@@ -10,6 +10,7 @@
 #include "ui/app_ui.h"
 #include "ui/card_parts.h"
 #include "ui/controls_card.h"
+#include "ui/logo_image.h"
 #include "ui/profiles_card.h"
 #include "ui/run_options_form.h"
 #include "ui/settings_form.h"
@@ -20,7 +21,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -33,7 +33,6 @@ namespace {
 
 constexpr int HEADER_HEIGHT_PX = 82;
 constexpr int HEADER_SIDE_PAD_PX = 20;
-constexpr int LOGO_SIZE_PX = 40;
 constexpr int MAIN_AREA_PAD_PX = 20;
 constexpr int CARD_GAP_X_PX = 20;
 constexpr int CARD_GAP_Y_PX = 30;
@@ -110,17 +109,13 @@ void AppUI::_build_header(QWidget* parent) {
 }
 
 void AppUI::_load_logo() {
-    // Optional: any failure leaves the header without a logo, and says nothing.
-    QImageReader reader(resource_path(QStringLiteral("assets/logo.png")), "png");
-    // The built-in PNG reader, without first asking every image plugin whether it knows the
-    // file (which loads each plugin library: several milliseconds before the first frame).
-    reader.setAutoDetectImageFormat(false);
-    QImage image = reader.read();
+    // Optional: any failure leaves the header without a logo, and says nothing. The picture
+    // is usually decoded already, on the thread that the constructor started.
+    const QImage image = logo_image_.valid()
+                             ? logo_image_.get()
+                             : read_logo_image(resource_path(QStringLiteral("assets/logo.png")));
     if (image.isNull())
         return;
-    image =
-        image.convertToFormat(QImage::Format_RGBA8888)
-            .scaled(LOGO_SIZE_PX, LOGO_SIZE_PX, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     logo_img = QPixmap::fromImage(image);
 }
 
