@@ -13,7 +13,9 @@ namespace pressiva::ui {
 
 namespace {
 
-// Watches the window's paint events and removes itself at the first one.
+// Watches the window's paint events and removes itself at the first one. A window shown
+// minimized counts as painted when it is shown: the window manager keeps it unmapped, so it
+// gets no paint event until the user restores it, and its icon is wanted in the task bar.
 class FirstFrameWatcher : public QObject {
 public:
     FirstFrameWatcher(QWidget* window, std::function<void()> action)
@@ -23,7 +25,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Paint) {
+        if (watched != window_)
+            return false;
+        const bool painted = event->type() == QEvent::Paint;
+        const bool shown_minimized = event->type() == QEvent::Show && window_->isMinimized();
+        if (painted || shown_minimized) {
             window_->removeEventFilter(this);
             // Queued behind the rest of this frame's painting and its flush to the screen.
             QTimer::singleShot(0, window_, std::move(action_));
