@@ -89,6 +89,7 @@ AppUI::AppUI(AppUIDeps deps)
     // milliseconds that the first frame does not need.
     run_after_first_frame(this, [this] {
         _load_window_icon();
+        _show_tray();
         release_free_heap(); // what the first frame and the icon's conversions left free
     });
 
@@ -114,8 +115,8 @@ AppUI::AppUI(AppUIDeps deps)
     connect(hotkey_binding_.get(), &HotkeyBinding::pressed, this, [this] { toggle_run(); });
     connect(hotkey_binding_.get(), &HotkeyBinding::warning, this,
             [this](const QString& message) { append_log(message, QStringLiteral("warning")); });
-    tray_ = std::make_unique<TrayController>(
-        *this, deps.make_tray_icon ? deps.make_tray_icon : system_tray_icon_factory());
+    tray_factory_ =
+        deps.make_tray_icon ? std::move(deps.make_tray_icon) : system_tray_icon_factory();
 
     // The notice and the licence hint are posted first, so that they stay the first two lines
     // of the log even when loading the active profile reports an error.
@@ -171,7 +172,7 @@ QString AppUI::resource_path(const QString& relative) const {
 }
 
 void AppUI::_follow_stored_profiles(const QStringList& names) {
-    if (!hotkey_binding_ || !tray_)
+    if (!hotkey_binding_)
         return; // still being built
     const QString active = store->get_active_name();
     QString hotkey;
@@ -181,8 +182,17 @@ void AppUI::_follow_stored_profiles(const QStringList& names) {
         // A profile that cannot be read has no usable hotkey; loading it reports the fault.
     }
     hotkey_binding_->bind(hotkey);
-    if (tray_->icon())
+    if (tray_)
         tray_->show_profiles(names, active);
+}
+
+void AppUI::_show_tray() {
+    // Asking the desktop for its tray waits on the display server, and drawing the icon
+    // needs the window's: both wait for the window to be on screen.
+    tray_ = std::make_unique<TrayController>(*this, tray_factory_);
+    tray_->show_profiles(store->list_profiles(), store->get_active_name());
+    tray_->show_run_state(engine->is_running(), engine->last_run_end());
+    tray_->show_presses(engine->presses());
 }
 
 EngineCallbacks AppUI::engine_callbacks() {

@@ -100,7 +100,7 @@ public:
 
     // The start/stop hotkey of the active profile, and the tray icon (null without a tray).
     HotkeyBinding& hotkey_binding() { return *hotkey_binding_; }
-    TrayIcon* tray_icon() const { return tray_->icon(); }
+    TrayIcon* tray_icon() const { return tray_ ? tray_->icon() : nullptr; }
 
     // The path of a data file under this window's resource base.
     QString resource_path(const QString& relative) const;
@@ -247,6 +247,9 @@ private:
     // active profile may have changed (selection, Save, Save As, Delete, start-up). `names`:
     // the stored profiles, as the list shows them.
     void _follow_stored_profiles(const QStringList& names);
+    // Puts up the tray icon (where the desktop has a tray) in step with the window: once the
+    // window is on screen and has its icon.
+    void _show_tray();
 
     QWidget* main_area_ = nullptr; // the cards, inside a scroll area
     QString resource_base_;
@@ -259,7 +262,8 @@ private:
     std::shared_ptr<CallbackGate> callback_gate_ = std::make_shared<CallbackGate>();
     bool stop_key_notice_logged_ = false;
     std::unique_ptr<HotkeyBinding> hotkey_binding_;
-    std::unique_ptr<TrayController> tray_;
+    TrayIconFactory tray_factory_;
+    std::unique_ptr<TrayController> tray_; // null until the window's first frame
 };
 
 } // namespace pressiva::ui

@@ -48,7 +48,8 @@ void AppUI::_show_status(const QString& status) {
     status_pill->set_text(status);
     const bool running = status == RUNNING;
     _apply_status_look(running);
-    tray_->show_run_state(running, engine->last_run_end());
+    if (tray_)
+        tray_->show_run_state(running, engine->last_run_end());
     if (running)
         append_log(QStringLiteral("=== Automation Started ==="), QStringLiteral("success"));
     else
@@ -63,7 +64,8 @@ void AppUI::_apply_status_look(bool running) {
 
 void AppUI::_show_stats(long long presses, long long runtime_sec) {
     controls_card->show_stats(presses, runtime_sec);
-    tray_->show_presses(presses);
+    if (tray_)
+        tray_->show_presses(presses);
 }
 
 void AppUI::_lock_inputs(bool lock) {

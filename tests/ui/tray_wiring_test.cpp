@@ -116,6 +116,25 @@ TEST(TrayWiring, StartAndStopFollowTheRunAndTheTooltipCountsThePresses) {
         QStringLiteral("Pressiva: Work (stopped)\nPresses: %1").arg(ui.window().presses_var()));
 }
 
+TEST(TrayWiring, ComesUpWithTheWindowAndShowsARunStartedBeforeIt) {
+    // As with `pressiva --start`: the run begins before the window's first frame, when the
+    // tray icon is put up.
+    WindowHarness ui(with_tray().hidden());
+    EXPECT_EQ(ui.window().tray_icon(), nullptr);
+    click(ui.window().start_btn);
+    ASSERT_TRUE(status_is(ui, "RUNNING"));
+
+    ui.window().show();
+    ASSERT_TRUE(wait_until([&] { return ui.window().tray_icon() != nullptr; }));
+    TrayIcon* tray = ui.window().tray_icon();
+    EXPECT_EQ(tray->run_state(), TrayIcon::RunState::Running);
+    EXPECT_TRUE(tray->tooltip().startsWith(QStringLiteral("Pressiva: Work (running)")));
+    EXPECT_EQ(entry_texts(profiles_menu(tray)),
+              (QStringList{QStringLiteral("Default"), QStringLiteral("Work")}));
+    choose(tray, QStringLiteral("Stop"));
+    EXPECT_TRUE(status_is(ui, "STOPPED"));
+}
+
 TEST(TrayWiring, ALongListIsCutShortAndKeepsTheActiveProfile) {
     QByteArray profiles = R"({"active": "P59", "profiles": {"Default": {"name": "Default"})";
     for (int i = 0; i < 60; ++i) {

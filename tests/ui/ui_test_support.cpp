@@ -109,6 +109,10 @@ WindowHarness::WindowHarness(WindowOptions options)
     if (options.show) {
         window_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        // The tray icon comes up once the window has painted.
+        if (options.make_tray_icon) {
+            EXPECT_TRUE(wait_until([this] { return window_->tray_icon() != nullptr; }));
+        }
     }
 }
 
