@@ -67,9 +67,9 @@ ActivityLog::ActivityLog(const QColor& text_colour, QWidget* parent) : QFrame(pa
     set_variant(view_, Variant::TextView);
     view_->setFont(mono_font(10));
     view_->setFrameShape(QFrame::NoFrame);
-    // The view paints its own background: a background from the style sheet would switch its
-    // fill off and make every new line repaint the cards behind it. Polished first, so that
-    // the style cannot undo the fill afterwards.
+    // The view paints its own background (its viewport fills itself), so that a new line does
+    // not repaint the cards behind it. Polished first, so that the style cannot undo the fill
+    // afterwards.
     view_->ensurePolished();
     QPalette view_palette = view_->palette();
     view_palette.setColor(QPalette::Base, QColor(TEXT_VIEW_BG));
