@@ -63,6 +63,13 @@ template <typename Widget> std::optional<Variant> variant_of_a(const QWidget* wi
     return variant_of(widget);
 }
 
+// A line of one pixel just inside the edges of `rect`.
+void draw_outline(QPainter* painter, const QRect& rect, const QColor& colour) {
+    painter->setPen(colour);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
 bool outlined_frame(Variant variant) {
     return variant == Variant::Header || variant == Variant::StatusPill ||
            variant == Variant::LogFrame;
@@ -179,9 +186,7 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
                              QPainter* painter, const QWidget* widget) const {
     if (element == PE_PanelLineEdit && variant_of_a<QLineEdit>(widget) == Variant::Modern) {
         painter->fillRect(option->rect, MODERN_FIELD);
-        painter->setPen(colours_.border);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        draw_outline(painter, option->rect, colours_.border);
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -204,9 +209,7 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption* option, Q
             if (const std::optional<QColor> background = frame_background(widget, *variant)) {
                 painter->fillRect(option->rect, *background);
                 if (outlined_frame(*variant)) {
-                    painter->setPen(colours_.border);
-                    painter->setBrush(Qt::NoBrush);
-                    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+                    draw_outline(painter, option->rect, colours_.border);
                 }
                 return;
             }
@@ -244,9 +247,7 @@ void AppStyle::draw_button(Variant variant, const QStyleOption* option, QPainter
     painter->fillRect(option->rect, background);
     QRect inside = option->rect;
     if (look.outlined) {
-        painter->setPen(colours_.border);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        draw_outline(painter, option->rect, colours_.border);
         inside.adjust(1, 1, -1, -1);
     }
 

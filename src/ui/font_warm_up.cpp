@@ -1,7 +1,6 @@
 #include "ui/font_warm_up.h"
 
-#if defined(Q_OS_UNIX) || defined(__unix__)
-#define PRESSIVA_HAS_FONTCONFIG 1
+#ifdef PRESSIVA_HAS_FONTCONFIG // set by the build where Qt draws text through fontconfig
 #include <fontconfig/fontconfig.h>
 #endif
 
