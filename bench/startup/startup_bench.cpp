@@ -264,9 +264,11 @@ int main(int argc, char* argv[]) {
                      static_cast<long long>(SHOW_TIMEOUT.count()));
         return 1;
     }
+    const bool minimal_yardstick = std::string(yardstick) == MINIMAL_WINDOW_EXECUTABLE;
     const Command yardstick_command =
-        argc > 1 ? Command{yardstick}
-                 : Command{yardstick, std::to_string(first->width), std::to_string(first->height)};
+        minimal_yardstick
+            ? Command{yardstick, std::to_string(first->width), std::to_string(first->height)}
+            : Command{yardstick};
     launch_once(display.get(), damage_event_base, yardstick_command, app_data);
     Series yardstick_series;
     Series program_series;
