@@ -63,11 +63,20 @@ template <typename Widget> std::optional<Variant> variant_of_a(const QWidget* wi
     return variant_of(widget);
 }
 
-// A line of one pixel just inside the edges of `rect`.
+// A line of one pixel just inside the edges of `rect`, filled as four strips rather than
+// stroked: on a scaled screen it stays as wide as a pixel of the design and flush with the
+// edges (a stroke centred on the edge would lose its outer half at the top and left).
 void draw_outline(QPainter* painter, const QRect& rect, const QColor& colour) {
-    painter->setPen(colour);
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    const QRectF edges(rect);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing); // a fractional scale blends the edge pixels
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(colour);
+    painter->drawRect(QRectF(edges.x(), edges.bottom() - 1, edges.width(), 1));
+    painter->drawRect(QRectF(edges.right() - 1, edges.y(), 1, edges.height()));
+    painter->drawRect(QRectF(edges.x(), edges.y(), 1, edges.height()));
+    painter->drawRect(QRectF(edges.x(), edges.y(), edges.width(), 1));
+    painter->restore();
 }
 
 bool outlined_frame(Variant variant) {
