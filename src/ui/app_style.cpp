@@ -102,6 +102,31 @@ void paint_label(QWidget* widget, const QColor& foreground, const QColor& backgr
 AppStyle::AppStyle(ThemeColours colours)
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), colours_(std::move(colours)) {}
 
+QPalette AppStyle::standardPalette() const {
+    const ThemeColours& c = colours_;
+    QPalette palette;
+    palette.setColor(QPalette::Window, c.bg);
+    palette.setColor(QPalette::WindowText, c.text);
+    palette.setColor(QPalette::Base, c.card);
+    palette.setColor(QPalette::AlternateBase, c.surface);
+    palette.setColor(QPalette::Text, c.text);
+    palette.setColor(QPalette::Button, SUBTLE_BG);
+    palette.setColor(QPalette::ButtonText, c.text);
+    palette.setColor(QPalette::Highlight, c.accent);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, c.text);
+    palette.setColor(QPalette::ToolTipBase, c.card);
+    palette.setColor(QPalette::ToolTipText, c.text);
+    palette.setColor(QPalette::Light, c.border);
+    palette.setColor(QPalette::Midlight, c.border);
+    palette.setColor(QPalette::Mid, c.border);
+    palette.setColor(QPalette::Dark, c.bg);
+    palette.setColor(QPalette::Shadow, c.bg);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QUIET_DISABLED_FG);
+    return palette;
+}
+
 void AppStyle::polish(QWidget* widget) {
     QProxyStyle::polish(widget);
     const std::optional<Variant> variant = variant_of(widget);

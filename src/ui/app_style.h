@@ -30,6 +30,10 @@ class AppStyle : public QProxyStyle {
 public:
     explicit AppStyle(ThemeColours colours);
 
+    // The dark palette for what the style draws without a named look (drop-down lists,
+    // scroll bars, separators, message boxes).
+    QPalette standardPalette() const override;
+
     using QProxyStyle::polish;
     void polish(QWidget* widget) override;
 
