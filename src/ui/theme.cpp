@@ -21,14 +21,25 @@ const QStringList SYMBOL_FAMILIES = {QStringLiteral("Pressiva Symbols"),
 
 // The emoji families come last so that symbol glyphs missing from the text fonts (💾, 🧩, 📊)
 // are drawn in colour instead of as empty boxes.
-const QStringList SANS_FAMILIES =
-    QStringList{QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"),
-                QStringLiteral("Noto Sans")} +
-    SYMBOL_FAMILIES;
-const QStringList MONO_FAMILIES =
-    QStringList{QStringLiteral("Cascadia Code"), QStringLiteral("DejaVu Sans Mono"),
-                QStringLiteral("monospace")} +
-    SYMBOL_FAMILIES;
+const QStringList SANS_TEXT_FAMILIES = {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")};
+const QStringList MONO_TEXT_FAMILIES = {QStringLiteral("DejaVu Sans Mono"),
+                                        QStringLiteral("monospace")};
+
+// The design's own faces lead the lists. Elsewhere than on Windows they are seldom installed,
+// and a missing first family costs every font a failed match and a sorted fallback query of
+// fontconfig before the next family is tried, which slowed the first frame by about a
+// millisecond; the face chosen is the same without them.
+QStringList families_led_by(const QString& design_face, const QStringList& text_families) {
+#ifdef Q_OS_WIN
+    const bool installed = true;
+#else
+    const bool installed = QFontDatabase::families().contains(design_face, Qt::CaseInsensitive);
+#endif
+    QStringList families;
+    if (installed)
+        families << design_face;
+    return families + text_families + SYMBOL_FAMILIES;
+}
 
 } // namespace
 
@@ -42,16 +53,21 @@ void register_symbol_font() {
 }
 
 QFont ui_font(int point_size, bool bold) {
+    // Chosen once: the installed families do not change while the process runs.
+    static const QStringList families =
+        families_led_by(QStringLiteral("Segoe UI"), SANS_TEXT_FAMILIES);
     QFont font;
-    font.setFamilies(SANS_FAMILIES);
+    font.setFamilies(families);
     font.setPointSize(point_size);
     font.setBold(bold);
     return font;
 }
 
 QFont mono_font(int point_size) {
+    static const QStringList families =
+        families_led_by(QStringLiteral("Cascadia Code"), MONO_TEXT_FAMILIES);
     QFont font;
-    font.setFamilies(MONO_FAMILIES);
+    font.setFamilies(families);
     font.setStyleHint(QFont::Monospace);
     font.setPointSize(point_size);
     return font;
