@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #ifdef Q_OS_WIN
@@ -58,13 +59,11 @@ int main(int argc, char* argv[]) {
     if (command_line.outcome != app::CommandLine::Outcome::launch)
         return app::report(command_line);
     const app::LaunchRequest& request = command_line.request;
-    ui::FontWarmUp fonts; // meanwhile: the display, the running copy, the profiles
+    ui::FontWarmUp fonts; // meanwhile: the toolkit, the running copy, the profiles
 
-    if (const std::string reason = ui::missing_display_reason(); !reason.empty()) {
-        std::fprintf(stderr, "%s\n", reason.c_str());
-        return 1;
-    }
+    std::optional<ui::DisplayStartGuard> display_guard(std::in_place);
     QApplication application(argc, argv);
+    display_guard.reset(); // the toolkit has reached the display
     QApplication::setApplicationName(QStringLiteral("Pressiva"));
     // The desktop entry's name: Wayland's app id, so that docks group the window under it.
     QGuiApplication::setDesktopFileName(QStringLiteral(PRESSIVA_APP_ID));

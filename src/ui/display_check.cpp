@@ -1,7 +1,12 @@
 #include "ui/display_check.h"
 
 #include <QByteArray>
-#include <QtGlobal>
+#include <QString>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 #include <X11/Xlib.h>
@@ -43,5 +48,86 @@ std::string missing_display_reason() {
 }
 
 #endif
+
+// One message of the toolkit, with copies of its context's texts (which need not outlive the
+// call that reported it).
+struct HeldMessage {
+    QtMsgType type;
+    std::string file;
+    int line;
+    std::string function;
+    std::string category;
+    QString text;
+
+    void pass_on() const {
+        const QMessageLogContext context(file.empty() ? nullptr : file.c_str(), line,
+                                         function.empty() ? nullptr : function.c_str(),
+                                         category.c_str());
+        qt_message_output(type, context, text);
+    }
+};
+
+struct DisplayStartGuard::HeldMessages {
+    std::mutex lock;
+    std::vector<HeldMessage> messages;
+    QtMessageHandler previous_handler = nullptr;
+
+    void pass_on_all() {
+        std::vector<HeldMessage> held;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            held.swap(messages);
+        }
+        for (const HeldMessage& message : held)
+            message.pass_on();
+    }
+};
+
+namespace {
+
+// The guard standing by: Qt's message handler is a plain function, so it finds the guard's
+// messages here. Set only while a DisplayStartGuard lives.
+std::atomic<DisplayStartGuard::HeldMessages*> standing_guard{nullptr};
+
+std::string copy_of(const char* text) {
+    return text ? std::string(text) : std::string();
+}
+
+void hold_or_report(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    DisplayStartGuard::HeldMessages* held = standing_guard.load();
+    if (!held) { // the guard ended while this message was on its way
+        qt_message_output(type, context, text);
+        return;
+    }
+    if (type != QtFatalMsg) {
+        const std::lock_guard<std::mutex> guard(held->lock);
+        held->messages.push_back(HeldMessage{type, copy_of(context.file), context.line,
+                                             copy_of(context.function),
+                                             copy_of(context.category), text});
+        return;
+    }
+    if (const std::string reason = missing_display_reason(); !reason.empty()) {
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        std::fflush(stderr);
+        std::_Exit(1); // the toolkit is half started: nothing of it may run on
+    }
+    // Another fault than the display: the toolkit says what it said, and aborts as it would.
+    qInstallMessageHandler(held->previous_handler);
+    held->pass_on_all();
+    qt_message_output(type, context, text);
+}
+
+} // namespace
+
+DisplayStartGuard::DisplayStartGuard() : held_(std::make_unique<HeldMessages>()) {
+    held_->previous_handler = qInstallMessageHandler(hold_or_report);
+    standing_guard.store(held_.get());
+}
+
+DisplayStartGuard::~DisplayStartGuard() {
+    qInstallMessageHandler(held_->previous_handler);
+    standing_guard.store(nullptr);
+    held_->pass_on_all();
+}
 
 } // namespace pressiva::ui
