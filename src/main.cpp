@@ -10,6 +10,7 @@
 #include "ui/font_warm_up.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -64,6 +65,9 @@ int main(int argc, char* argv[]) {
     std::optional<ui::DisplayStartGuard> display_guard(std::in_place);
     QApplication application(argc, argv);
     display_guard.reset(); // the toolkit has reached the display
+    // The fonts' second stage uses Qt's font database: it ends before the QApplication does.
+    fonts.continue_with_font_database();
+    const auto fonts_end_first = qScopeGuard([&fonts] { fonts.wait(); });
     QApplication::setApplicationName(QStringLiteral("Pressiva"));
     // The desktop entry's name: Wayland's app id, so that docks group the window under it.
     QGuiApplication::setDesktopFileName(QStringLiteral(PRESSIVA_APP_ID));
@@ -85,9 +89,10 @@ int main(int argc, char* argv[]) {
         return app::EXIT_OK; // no copy runs, so no run to stop
 
     std::unique_ptr<ui::AppUI> window;
-    fonts.wait();
+    ui::AppUIDeps window_deps;
+    window_deps.before_widgets = [&fonts] { fonts.wait(); };
     try {
-        window = std::make_unique<ui::AppUI>();
+        window = std::make_unique<ui::AppUI>(std::move(window_deps));
     } catch (const std::exception& error) {
         return start_failure(error);
     }

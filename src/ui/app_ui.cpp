@@ -98,6 +98,8 @@ AppUI::AppUI(AppUIDeps deps)
                              resource_path(QStringLiteral("assets/logo.png")));
     store = std::make_unique<storage::ProfileStore>();
     _setup_styles();
+    if (deps.before_widgets)
+        deps.before_widgets();
     _build_ui();
     _grow_to_fit_content();
 

@@ -62,6 +62,9 @@ struct AppUIDeps {
     std::shared_ptr<keyboard::HotkeyRegistrar> hotkey_registrar;
     // Null: a tray icon only where the desktop has a system tray.
     TrayIconFactory make_tray_icon;
+    // Called once before the first widget is made: the program waits there for the fonts it
+    // prepares on another thread (FontWarmUp). Empty: nothing to wait for.
+    std::function<void()> before_widgets;
 };
 
 // The three engine callbacks of the window. They only post work to the window's thread and

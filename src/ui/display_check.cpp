@@ -102,8 +102,8 @@ void hold_or_report(QtMsgType type, const QMessageLogContext& context, const QSt
     if (type != QtFatalMsg) {
         const std::lock_guard<std::mutex> guard(held->lock);
         held->messages.push_back(HeldMessage{type, copy_of(context.file), context.line,
-                                             copy_of(context.function),
-                                             copy_of(context.category), text});
+                                             copy_of(context.function), copy_of(context.category),
+                                             text});
         return;
     }
     if (const std::string reason = missing_display_reason(); !reason.empty()) {

@@ -1,5 +1,7 @@
 #include "ui/font_warm_up.h"
 
+#include "ui/theme.h"
+
 #ifdef PRESSIVA_HAS_FONTCONFIG // set by the build where Qt draws text through fontconfig
 #include <fontconfig/fontconfig.h>
 #endif
@@ -8,10 +10,14 @@ namespace pressiva::ui {
 
 FontWarmUp::FontWarmUp() {
 #ifdef PRESSIVA_HAS_FONTCONFIG
-    // FcInit loads the configuration files and the font caches once per process; a later call,
-    // Qt's included, returns the loaded configuration. A failure here is Qt's to meet and
-    // report later, as it would without this thread.
-    loader_ = std::thread([] { FcInit(); });
+    loader_ = std::thread([go_on = go_on_.get_future()]() mutable {
+        // FcInit loads the configuration files and the font caches once per process; a later
+        // call, Qt's included, returns the loaded configuration. A failure here is Qt's to
+        // meet and report later, as it would without this thread.
+        FcInit();
+        if (go_on.get())
+            warm_font_database();
+    });
 #endif
 }
 
@@ -19,9 +25,21 @@ FontWarmUp::~FontWarmUp() {
     wait();
 }
 
+void FontWarmUp::continue_with_font_database() {
+    if (go_on_given_)
+        return;
+    go_on_given_ = true;
+    go_on_.set_value(true);
+}
+
 void FontWarmUp::wait() {
-    if (loader_.joinable())
-        loader_.join();
+    if (!loader_.joinable())
+        return;
+    if (!go_on_given_) {
+        go_on_given_ = true;
+        go_on_.set_value(false);
+    }
+    loader_.join();
 }
 
 } // namespace pressiva::ui

@@ -31,9 +31,9 @@ TEST(DisplayStartGuard, PassesTheMessagesItHeldToThePreviousHandlerInOrder) {
     }
     qWarning("after");
     qInstallMessageHandler(before);
-    EXPECT_EQ(received(), (QStringList{QStringLiteral("default: first"),
-                                       QStringLiteral("default: second"),
-                                       QStringLiteral("default: after")}));
+    EXPECT_EQ(received(),
+              (QStringList{QStringLiteral("default: first"), QStringLiteral("default: second"),
+                           QStringLiteral("default: after")}));
 }
 
 TEST(DisplayStartGuardDeathTest, AToolkitFailureWithoutADisplayEndsWithOneLineAndStatusOne) {
