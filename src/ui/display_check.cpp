@@ -93,13 +93,33 @@ std::string copy_of(const char* text) {
     return text ? std::string(text) : std::string();
 }
 
+// Whether Qt ends the process after this message: its fatal messages, and warnings or criticals
+// where QT_FATAL_WARNINGS or QT_FATAL_CRITICALS asks for it (any value but 0). Holding such a
+// message back would end the process without a word.
+bool ends_the_process(QtMsgType type) {
+    const auto asked = [](const char* variable) {
+        const QByteArray value = qgetenv(variable);
+        return !value.isEmpty() && value != "0";
+    };
+    switch (type) {
+    case QtFatalMsg:
+        return true;
+    case QtCriticalMsg:
+        return asked("QT_FATAL_CRITICALS") || asked("QT_FATAL_WARNINGS");
+    case QtWarningMsg:
+        return asked("QT_FATAL_WARNINGS");
+    default:
+        return false;
+    }
+}
+
 void hold_or_report(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     DisplayStartGuard::HeldMessages* held = standing_guard.load();
     if (!held) { // the guard ended while this message was on its way
         qt_message_output(type, context, text);
         return;
     }
-    if (type != QtFatalMsg) {
+    if (!ends_the_process(type)) {
         const std::lock_guard<std::mutex> guard(held->lock);
         held->messages.push_back(HeldMessage{type, copy_of(context.file), context.line,
                                              copy_of(context.function), copy_of(context.category),
@@ -111,7 +131,8 @@ void hold_or_report(QtMsgType type, const QMessageLogContext& context, const QSt
         std::fflush(stderr);
         std::_Exit(1); // the toolkit is half started: nothing of it may run on
     }
-    // Another fault than the display: the toolkit says what it said, and aborts as it would.
+    // Another fault than the display: the toolkit says what it said, and ends the process as it
+    // would.
     qInstallMessageHandler(held->previous_handler);
     held->pass_on_all();
     qt_message_output(type, context, text);

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,6 +51,22 @@ TEST(DisplayStartGuardDeathTest, AToolkitFailureWithoutADisplayEndsWithOneLineAn
         },
         ::testing::ExitedWithCode(1),
         // The last line (the test program's own start may print before the guard).
+        "(^|\n)Pressiva needs a desktop session: no X display at ':4242'\\.\n$");
+}
+
+TEST(DisplayStartGuardDeathTest, AWarningMadeFatalStillEndsWithTheOneLineWithoutADisplay) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qputenv("QT_FATAL_WARNINGS", "1");
+            qunsetenv("QT_QPA_PLATFORM");
+            qunsetenv("WAYLAND_DISPLAY");
+            qputenv("DISPLAY", ":4242");
+            DisplayStartGuard guard;
+            qWarning("qt.qpa.xcb: could not connect to display :4242");
+            std::abort(); // where the toolkit would end the process after that warning
+        },
+        ::testing::ExitedWithCode(1),
         "(^|\n)Pressiva needs a desktop session: no X display at ':4242'\\.\n$");
 }
 
