@@ -49,6 +49,8 @@ std::string missing_display_reason() {
 
 #endif
 
+namespace {
+
 // One message of the toolkit, with copies of its context's texts (which need not outlive the
 // call that reported it).
 struct HeldMessage {
@@ -66,6 +68,8 @@ struct HeldMessage {
         qt_message_output(type, context, text);
     }
 };
+
+} // namespace
 
 struct DisplayStartGuard::HeldMessages {
     std::mutex lock;

@@ -26,20 +26,21 @@ FontWarmUp::~FontWarmUp() {
 }
 
 void FontWarmUp::continue_with_font_database() {
-    if (go_on_given_)
-        return;
-    go_on_given_ = true;
-    go_on_.set_value(true);
+    decide(true);
 }
 
 void FontWarmUp::wait() {
     if (!loader_.joinable())
         return;
-    if (!go_on_given_) {
-        go_on_given_ = true;
-        go_on_.set_value(false);
-    }
+    decide(false); // without stage 2 when it was not asked for by now
     loader_.join();
+}
+
+void FontWarmUp::decide(bool go_on) {
+    if (go_on_given_)
+        return; // a promise is kept once
+    go_on_given_ = true;
+    go_on_.set_value(go_on);
 }
 
 } // namespace pressiva::ui

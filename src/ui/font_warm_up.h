@@ -30,6 +30,8 @@ public:
     void wait();
 
 private:
+    void decide(bool go_on); // the first decision stands
+
     std::promise<bool> go_on_; // true: stage 2; false: end after stage 1
     bool go_on_given_ = false;
     std::thread loader_;

@@ -4,30 +4,15 @@
 
 #include "ui_test_support.h"
 
-#include <QGlyphRun>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRawFont>
-#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace pressiva::ui;
 using namespace pressiva::ui::testing;
 
 namespace {
-
-// The families that draw `text` in `font`, in order of use.
-QStringList families_drawing(const QString& text, const QFont& font) {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    QStringList families;
-    for (const QGlyphRun& run : layout.glyphRuns())
-        families << run.rawFont().familyName();
-    return families;
-}
 
 struct ShownText {
     QString text;
@@ -57,7 +42,7 @@ TEST(CaptionSymbols, ComeFromTheSmallSymbolFont) {
             << shown.text.toStdString();
         with_symbol += families.contains(QLatin1String("Pressiva Symbols")) ? 1 : 0;
     }
-    // At least ⏹ STOP, 🔧 TEST, 🗑 CLEAR LOG, 📄 LICENSE, 💾 SAVE, 🧩 SAVE AS…, 🗑 DELETE,
-    // 📊 Statistics and the licence hint in the log.
+    // At least ⏹ STOP, 🔧 TEST, 🗑 CLEAR LOG, 📄 LICENSE, 💾 SAVE, 🧩 SAVE AS…, 🗑
+    // DELETE, 📊 Statistics and the licence hint in the log.
     EXPECT_GE(with_symbol, 9);
 }

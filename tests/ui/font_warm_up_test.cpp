@@ -4,11 +4,9 @@
 
 #include "ui/font_warm_up.h"
 #include "ui/theme.h"
+#include "ui_test_support.h"
 
 #include <QFontDatabase>
-#include <QGlyphRun>
-#include <QRawFont>
-#include <QTextLayout>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
@@ -16,23 +14,11 @@
 #include <thread>
 
 using namespace pressiva::ui;
+using pressiva::ui::testing::families_drawing;
 
 namespace {
 
 const QString SYMBOL_FAMILY = QStringLiteral("Pressiva Symbols");
-
-// The families that draw `text` in `font`, sorted.
-QStringList families_drawing(const QString& text, const QFont& font) {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    QStringList families;
-    for (const QGlyphRun& run : layout.glyphRuns())
-        families << run.rawFont().familyName();
-    families.sort();
-    return families;
-}
 
 TEST(FontWarmUp, TheWindowsThreadDrawsCaptionSymbolsFromTheFontRegisteredOnTheOtherThread) {
     ASSERT_FALSE(QFontDatabase::families().contains(SYMBOL_FAMILY)) << "registered before";

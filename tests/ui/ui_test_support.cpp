@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QRawFont>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace pressiva::ui::testing {
@@ -164,6 +167,18 @@ QColor pixel_at(QWidget* widget, QPoint point) {
     // grab() works in device pixels; the test points are in widget coordinates.
     const qreal ratio = image.devicePixelRatio();
     return image.pixelColor(QPoint(qRound(point.x() * ratio), qRound(point.y() * ratio)));
+}
+
+QStringList families_drawing(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList families;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        families << run.rawFont().familyName();
+    families.sort();
+    return families;
 }
 
 } // namespace pressiva::ui::testing

@@ -10,6 +10,7 @@
 #include "ui/dialogs.h"
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -158,5 +159,8 @@ bool wait_for_log_line(const AppUI& window, const QString& line,
 
 // The colour of the pixel at `point` of `widget` as drawn now (widget coordinates).
 QColor pixel_at(QWidget* widget, QPoint point);
+
+// The families whose glyphs draw `text` in `font`, sorted.
+QStringList families_drawing(const QString& text, const QFont& font);
 
 } // namespace pressiva::ui::testing
