@@ -8,6 +8,7 @@
 #include "ui/app_ui.h"
 #include "ui/display_check.h"
 #include "ui/font_warm_up.h"
+#include "ui/frame_buffer_warm_up.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -96,6 +97,10 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& error) {
         return start_failure(error);
     }
+    // Meanwhile: the window's frame buffer, which its first paint fills.
+    std::optional<ui::FrameBufferWarmUp> frame_buffer;
+    if (!request.minimized)
+        frame_buffer.emplace(*window);
     app::CloseRequests close_requests;
     QObject::connect(&close_requests, &app::CloseRequests::close_requested, window.get(),
                      [&window] { app::close_on_request(*window); });
