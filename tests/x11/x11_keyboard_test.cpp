@@ -3,6 +3,8 @@
 #include "support/x_key_recorder.h"
 
 #include <X11/keysym.h>
+#include <cstdlib>
+#include <map>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
@@ -242,6 +244,30 @@ TEST_F(X11KeyboardTest, TwoThreadsShareTheKeyboard) {
         EXPECT_TRUE(events[i].down && !events[i + 1].down) << "events " << i << ", " << i + 1;
         EXPECT_EQ(events[i].keycode, events[i + 1].keycode) << "events " << i << ", " << i + 1;
     }
+    EXPECT_EQ(KeymapSnapshot::read(), before);
+}
+
+// Qt ends the process with exit() when its own X connection breaks: no destructor of the
+// program's objects runs, yet no key may stay down on the server and no spare keycode bound.
+TEST_F(X11KeyboardTest, KeysHeldWhenTheProcessEndsThroughExitGoUp) {
+    const KeymapSnapshot before = KeymapSnapshot::read();
+    EXPECT_EXIT(
+        {
+            auto* ending = new X11Keyboard; // never destroyed, as in a process that exit() ends
+            ending->press(ending->resolve("a"));
+            ending->press(ending->resolve("я")); // on a spare keycode while held
+            std::exit(3);
+        },
+        testing::ExitedWithCode(3), "");
+
+    // By keycode: the spare keycode has no name left by the time the recorder reads it.
+    std::map<int, std::string> by_keycode;
+    for (const RecordedKeyEvent& event : recorder.collect(4, EVENT_TIMEOUT))
+        by_keycode[static_cast<int>(event.keycode)] += event.down ? "down " : "up ";
+    ASSERT_EQ(by_keycode.size(), 2u);
+    for (const auto& [keycode, events] : by_keycode)
+        EXPECT_EQ(events, "down up ") << "keycode " << keycode;
+    EXPECT_FALSE(keyboard.is_pressed(keyboard.resolve("a")));
     EXPECT_EQ(KeymapSnapshot::read(), before);
 }
 

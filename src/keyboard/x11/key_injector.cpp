@@ -34,6 +34,16 @@ KeyInjector::KeyInjector(DisplayPtr display)
 
 KeyInjector::~KeyInjector() {
     const std::lock_guard lock(mutex_);
+    release_all_held();
+}
+
+void KeyInjector::release_all_for_good() {
+    const std::lock_guard lock(mutex_);
+    let_go_for_good_ = true;
+    release_all_held();
+}
+
+void KeyInjector::release_all_held() {
     while (!held_.empty()) {
         held_.begin()->second.presses = 1;
         release_held(held_.begin());
@@ -43,6 +53,9 @@ KeyInjector::~KeyInjector() {
 
 void KeyInjector::press(const std::vector<KeyStroke>& strokes) {
     const std::lock_guard lock(mutex_);
+    if (let_go_for_good_) {
+        return;
+    }
     std::size_t pressed = 0;
     try {
         for (; pressed < strokes.size(); ++pressed) {
@@ -61,6 +74,9 @@ void KeyInjector::press(const std::vector<KeyStroke>& strokes) {
 
 void KeyInjector::release(const std::vector<KeyStroke>& strokes) {
     const std::lock_guard lock(mutex_);
+    if (let_go_for_good_) {
+        return; // everything was released then
+    }
     for (auto stroke = strokes.rbegin(); stroke != strokes.rend(); ++stroke) {
         release_stroke(*stroke);
     }

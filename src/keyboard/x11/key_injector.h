@@ -2,6 +2,7 @@
 
 #include "keyboard/key_names.h"
 #include "keyboard/x11/keyboard_map.h"
+#include "keyboard/x11/release_at_exit.h"
 #include "keyboard/x11/x11_handles.h"
 
 #include <X11/X.h>
@@ -32,6 +33,9 @@ public:
     void release(const std::vector<KeyStroke>& strokes);
     // Whether every stroke's key is down on the server.
     bool is_pressed(const std::vector<KeyStroke>& strokes);
+    // Releases whatever is still held, and from then on presses and releases nothing: for a
+    // process that is ending while another thread may still be pressing.
+    void release_all_for_good();
 
 private:
     // A key this injector has pressed and not yet released as often.
@@ -52,12 +56,15 @@ private:
     Keycode bind_to_spare_keycode(KeySym keysym, const KeyStroke& stroke);
     void empty_keycode(Keycode keycode);
     void send_key(Keycode keycode, bool down);
+    void release_all_held(); // with the lock held
 
     std::mutex mutex_;
     DisplayPtr display_;
     std::optional<int> xkb_event_type_; // keymap changes arrive as these; none without XKB
     std::optional<KeyboardMap> map_;
     std::map<KeySym, HeldKey> held_; // by the stroke's first keysym
+    bool let_go_for_good_ = false;
+    ReleaseAtExit release_at_exit_{*this}; // last: gone before the members it may use
 };
 
 } // namespace pressiva::keyboard::x11
