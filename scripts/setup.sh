@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libx11-dev libxtst-dev libxi-dev nlohmann-json3-dev
+  qt6-base-dev libgl-dev libx11-dev libxcb1-dev libxtst-dev libxi-dev nlohmann-json3-dev
   libevdev-dev libxkbcommon-dev libfontconfig-dev xkb-data
   libxdamage-dev # the start-up bench only
   libgtest-dev libgmock-dev

@@ -9,6 +9,7 @@
 #include "ui/display_check.h"
 #include "ui/font_warm_up.h"
 #include "ui/frame_buffer_warm_up.h"
+#include "ui/window_destroyed_watch.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -104,6 +105,10 @@ int main(int argc, char* argv[]) {
     app::CloseRequests close_requests;
     QObject::connect(&close_requests, &app::CloseRequests::close_requested, window.get(),
                      [&window] { app::close_on_request(*window); });
+    // A window destroyed by another program cannot come back: the program ends, and its run.
+    ui::WindowDestroyedWatch destroyed_watch(*window);
+    QObject::connect(&destroyed_watch, &ui::WindowDestroyedWatch::destroyed_by_another_program,
+                     window.get(), [&window] { app::close_on_request(*window); });
     QString listen_error;
     if (!instance.primary->listen(
             [&window](const app::LaunchRequest& later) {
