@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 #include <array>
 #include <exception>
+#include <poll.h>
 #include <string>
 
 namespace pressiva::keyboard::x11 {
@@ -27,6 +28,12 @@ bool bit_is_set(const char* key_bits, Keycode keycode) {
            (static_cast<unsigned char>(key_bits[keycode / 8]) >> (keycode % 8) & 1) != 0;
 }
 
+// Whether the server has closed the connection, without reading from it.
+bool closed_by_server(Display* display) {
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    return poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLERR)) != 0;
+}
+
 } // namespace
 
 KeyInjector::KeyInjector(DisplayPtr display)
@@ -40,7 +47,12 @@ KeyInjector::~KeyInjector() {
 void KeyInjector::release_all_for_good() {
     const std::lock_guard lock(mutex_);
     let_go_for_good_ = true;
-    release_all_held();
+    // Once the server is gone (the session ended) nothing is held any more; when its end shows
+    // on the connection already, the connection is left alone, or Xlib would report it broken
+    // and call exit() again from within the process's ending.
+    if (!held_.empty() && !closed_by_server(display_.get())) {
+        release_all_held();
+    }
 }
 
 void KeyInjector::release_all_held() {
