@@ -3,11 +3,11 @@
 #include "support/x_key_recorder.h"
 
 #include <X11/keysym.h>
-#include <cstdlib>
-#include <map>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 
 namespace pressiva::keyboard::x11 {

@@ -11,13 +11,13 @@
 namespace pressiva::keyboard::x11 {
 namespace {
 
-// The injectors alive in this process. exit() runs only functions registered with atexit and
-// static destructors, so this one list is what it can reach.
 struct LiveInjector {
     KeyInjector* injector = nullptr;
     pid_t process = 0; // a child made by fork() must not speak on its parent's connections
 };
 
+// The injectors alive in this process. exit() runs only functions registered with atexit and
+// static destructors, so this one list is what it can reach.
 struct LiveInjectors {
     std::mutex mutex;
     std::vector<LiveInjector> injectors;
