@@ -35,7 +35,8 @@ using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::duration<double, std::milli>;
 
 constexpr long long INTERVAL_S = 1;
-constexpr auto HOLD = 30ms;
+// How long a run holds each key by default, which the runs here keep.
+constexpr std::chrono::milliseconds HOLD{pressiva::run_numbers::HOLD_MS.default_value};
 constexpr double MEDIAN_GAP_BAR_MS = 1.0;
 constexpr double P99_GAP_BAR_MS = 2.0;
 constexpr double STOP_BAR_MS = 5.0;
@@ -180,21 +181,23 @@ const char* verdict(bool met) {
     return met ? "ok" : "MISSED";
 }
 
-void configure(pressiva::PressivaEngine& engine) {
-    engine.keys = {"e"};
-    engine.stop_key = "f12";
-    engine.interval_mode = "fixed";
-    engine.interval_fixed = INTERVAL_S;
+// The key "e" every `interval_s` seconds, stop key "f12".
+pressiva::RunSettings run_settings(long long interval_s = INTERVAL_S) {
+    pressiva::RunSettings settings;
+    settings.keys = {"e"};
+    settings.stop_key = "f12";
+    settings.interval_mode = pressiva::IntervalMode::Fixed;
+    settings.interval_fixed = interval_s;
+    return settings;
 }
 
 // Runs `presses` presses and reports punctuality and the CPU used while waiting.
 bool measure_run(const std::shared_ptr<RecordingKeyboard>& recorder, int presses) {
     pressiva::PressivaEngine engine(recorder);
-    configure(engine);
 
     const auto cpu_before = process_cpu_time();
     const auto wall_before = Clock::now();
-    engine.start();
+    engine.start(run_settings());
     const auto run_length = (std::chrono::seconds(INTERVAL_S) + HOLD) * (presses + 2);
     if (!recorder->wait_for_releases(static_cast<std::size_t>(presses), run_length)) {
         std::fprintf(stderr, "engine_bench: the run made fewer than %d presses\n", presses);
@@ -289,9 +292,7 @@ private:
 bool measure_idle(const std::shared_ptr<pressiva::keyboard::Keyboard>& keyboard) {
     LoopStart loop;
     pressiva::PressivaEngine engine(keyboard, loop.log_fn());
-    configure(engine);
-    engine.interval_fixed = LONG_INTERVAL_S;
-    engine.start();
+    engine.start(run_settings(LONG_INTERVAL_S));
     loop.wait();
     std::this_thread::sleep_for(200ms); // past the watcher's start-up
     const auto cpu_before = process_cpu_time();
@@ -319,12 +320,10 @@ bool measure_stop_key(const std::shared_ptr<pressiva::keyboard::Keyboard>& keybo
     const pressiva::keyboard::KeyCombination stop_key = user->resolve("f12");
     LoopStart loop;
     pressiva::PressivaEngine engine(keyboard, loop.log_fn());
-    configure(engine);
-    engine.interval_fixed = LONG_INTERVAL_S;
 
     std::vector<double> latency_ms;
     for (int i = 0; i < times; ++i) {
-        engine.start();
+        engine.start(run_settings(LONG_INTERVAL_S));
         loop.wait();
         // Off the poll's beat, so that a polling engine shows its spread of delays.
         std::this_thread::sleep_for(std::chrono::milliseconds(7 + 13 * i % 50));
@@ -345,12 +344,11 @@ bool measure_stop_key(const std::shared_ptr<pressiva::keyboard::Keyboard>& keybo
 
 bool measure_stops(const std::shared_ptr<pressiva::keyboard::Keyboard>& keyboard, int stops) {
     pressiva::PressivaEngine engine(keyboard);
-    configure(engine);
     const auto interval = std::chrono::seconds(INTERVAL_S);
 
     std::vector<double> latency_ms;
     for (int i = 0; i < stops; ++i) {
-        engine.start();
+        engine.start(run_settings());
         if (i % 2 == 1) {
             std::this_thread::sleep_for(interval + HOLD / 2);
         } else {

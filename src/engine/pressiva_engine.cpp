@@ -57,7 +57,7 @@ PressivaEngine::~PressivaEngine() {
     }
 }
 
-void PressivaEngine::start() {
+void PressivaEngine::start(RunSettings settings) {
     if (!keyboard_->is_available()) {
         throw EngineError("Missing dependency: 'keyboard'. " + keyboard_->unavailable_reason());
     }
@@ -65,11 +65,12 @@ void PressivaEngine::start() {
         _log("Engine already running", "warning");
         return;
     }
-    if (keys.empty()) {
+    if (settings.keys.empty()) {
         throw EngineError("Keys list is empty.");
     }
     _join_finished_worker();
 
+    _settings = std::move(settings);
     {
         std::lock_guard lock(_wake_mutex);
         _stop_requested = false;
@@ -98,20 +99,23 @@ bool PressivaEngine::is_running() const {
     return _running.load();
 }
 
-double PressivaEngine::_pick_next_interval() {
-    if (interval_mode == "fixed") {
-        return static_cast<double>(std::max(1LL, interval_fixed));
-    }
+double PressivaEngine::_pick_next_interval(const RunSettings& settings) {
     double low = 0;
     double high = 0;
-    if (interval_mode == "random") {
-        low = static_cast<double>(std::max(1LL, interval_min));
-        high = std::max(low, static_cast<double>(interval_max));
-    } else {
-        const auto base = static_cast<double>(std::max(1LL, smart_base));
-        const double jitter = static_cast<double>(std::max(0LL, smart_jitter_pct)) / 100.0;
+    switch (settings.interval_mode.mode()) {
+    case IntervalMode::Fixed:
+        return static_cast<double>(std::max(1LL, settings.interval_fixed));
+    case IntervalMode::Random:
+        low = static_cast<double>(std::max(1LL, settings.interval_min));
+        high = std::max(low, static_cast<double>(settings.interval_max));
+        break;
+    case IntervalMode::Smart: {
+        const auto base = static_cast<double>(std::max(1LL, settings.smart_base));
+        const double jitter = static_cast<double>(std::max(0LL, settings.smart_jitter_pct)) / 100.0;
         low = std::max(1.0, base * (1.0 - jitter));
         high = base * (1.0 + jitter);
+        break;
+    }
     }
     // u in [0, 1) from the top 53 bits, the precision of a double.
     const double u = static_cast<double>(_random() >> 11) * 0x1.0p-53;
@@ -129,27 +133,29 @@ void PressivaEngine::_worker_main() {
 }
 
 void PressivaEngine::_run() {
-    _status("RUNNING");
+    const RunSettings& settings = _settings;
+    _status(RunStatus::Running);
     _log("Engine started", "success");
-    _log("Stop key: " + unicode::to_upper(stop_key), "warning");
-    _log("Keys: " + log_text::join(keys, ", "), "highlight");
-    _log("Interval mode: " + interval_mode, "highlight");
+    _log("Stop key: " + unicode::to_upper(settings.stop_key), "warning");
+    _log("Keys: " + log_text::join(settings.keys, ", "), "highlight");
+    _log("Interval mode: " + settings.interval_mode.text(), "highlight");
 
     // The runtime limit ends a pause or a hold on time, not only at the next press. Without
     // one, the deadline lies as far out as the longest pause, which no wait reaches.
     const Clock::time_point limit_deadline =
-        max_minutes > 0 ? *_started_at + _pause_of(static_cast<double>(max_minutes) * 60.0)
-                        : Clock::now() + MAX_PAUSE;
+        settings.max_minutes > 0
+            ? *_started_at + _pause_of(static_cast<double>(settings.max_minutes) * 60.0)
+            : Clock::now() + MAX_PAUSE;
     EndReason end = EndReason::Stopped;
     std::string end_detail;
     try {
         // Names are understood once per run; a rejected one is reported when it is used.
         const std::vector<SequenceKey> sequence = _resolve_sequence();
-        const keyboard::KeyCombination stop_keys = keyboard_->resolve(stop_key);
+        const keyboard::KeyCombination stop_keys = keyboard_->resolve(settings.stop_key);
         const std::unique_ptr<keyboard::KeyWatcher> watcher = _watch_stop_key(stop_keys);
 
         std::size_t idx = 0;
-        Clock::time_point due = Clock::now() + _pause_of(_pick_next_interval());
+        Clock::time_point due = Clock::now() + _pause_of(_pick_next_interval(settings));
         while (!_stop_requested) {
             // Looked at before the stop key: a limit was reached by the press before the look.
             if (const std::string limit = _limit_reached(limit_deadline); !limit.empty()) {
@@ -159,7 +165,7 @@ void PressivaEngine::_run() {
                 break;
             }
             if (_stop_key_held(stop_keys, watcher.get())) {
-                _log("Stop key '" + stop_key + "' detected", "warning");
+                _log("Stop key '" + settings.stop_key + "' detected", "warning");
                 end = EndReason::StopKey;
                 break;
             }
@@ -169,7 +175,7 @@ void PressivaEngine::_run() {
                 ++idx;
                 now = Clock::now();
                 due = now + _pause_of(next);
-                if (max_presses > 0 && _presses.load() >= max_presses) {
+                if (settings.max_presses > 0 && _presses.load() >= settings.max_presses) {
                     continue; // the last press of the run: it ends now, not a pause later
                 }
             }
@@ -188,15 +194,15 @@ void PressivaEngine::_run() {
 
     // Known before the status says so, for an owner that asks when it hears of the end.
     _set_run_end(end, end_detail);
-    _status("STOPPED");
+    _status(RunStatus::Stopped);
     _tick_stats();
     _log("Engine stopped", "info");
 }
 
 std::vector<PressivaEngine::SequenceKey> PressivaEngine::_resolve_sequence() {
     std::vector<SequenceKey> sequence;
-    sequence.reserve(keys.size());
-    for (const std::string& name : keys) {
+    sequence.reserve(_settings.keys.size());
+    for (const std::string& name : _settings.keys) {
         SequenceKey key{name, std::nullopt, {}};
         try {
             key.keys = keyboard_->resolve(name);
@@ -247,6 +253,8 @@ bool PressivaEngine::_stop_key_held(const keyboard::KeyCombination& keys,
 }
 
 std::string PressivaEngine::_limit_reached(Clock::time_point limit_deadline) const {
+    const long long max_presses = _settings.max_presses;
+    const long long max_minutes = _settings.max_minutes;
     if (max_presses > 0 && _presses.load() >= max_presses) {
         return count_of(max_presses, "press", "presses");
     }
@@ -276,7 +284,7 @@ double PressivaEngine::_press_in_turn(const SequenceKey& key, Clock::time_point 
     } catch (...) {
         press_failure = std::current_exception();
     }
-    const double next = _pick_next_interval();
+    const double next = _pick_next_interval(_settings);
     if (!press_failure) {
         ++_presses;
         _log("Pressed '" + key.name + "'  | next in ~" + log_text::one_decimal(next) + "s");
@@ -291,7 +299,7 @@ void PressivaEngine::_log(const std::string& message, const std::string& level) 
     log_fn(log_text::local_time_prefix() + message, level);
 }
 
-void PressivaEngine::_status(const std::string& status) {
+void PressivaEngine::_status(RunStatus status) {
     status_fn(status);
 }
 
@@ -317,6 +325,7 @@ void PressivaEngine::_press_key(const keyboard::KeyCombination& keys,
 
 PressivaEngine::Clock::duration PressivaEngine::_hold_length() const {
     // The default hold stays exactly timing_.hold, without a round trip through a double.
+    const long long hold_ms = _settings.hold_ms;
     if (hold_ms == EngineTiming::DEFAULT_HOLD_MS) {
         return std::chrono::duration_cast<Clock::duration>(timing_.hold);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/run_settings.h"
+#include "engine/run_status.h"
 #include "keyboard/keyboard.h"
 
 #include <atomic>
@@ -26,14 +28,14 @@ public:
 // The lengths that shape a run. Production uses the defaults; tests shrink them so that a run
 // of many "seconds" takes milliseconds while the loop logic stays the same.
 struct EngineTiming {
-    static constexpr long long DEFAULT_HOLD_MS = 30;
+    static constexpr long long DEFAULT_HOLD_MS = run_numbers::HOLD_MS.default_value;
 
     // Length of one second of a run: the unit of the intervals and of the reported runtime.
     std::chrono::nanoseconds second = std::chrono::seconds(1);
     // How long a key is held down by a press of the default hold (DEFAULT_HOLD_MS). A run
     // holds each key hold_ms / DEFAULT_HOLD_MS of it: production holds hold_ms milliseconds,
     // and a test that shrinks this shrinks every hold alike while the ratios stay the same.
-    std::chrono::nanoseconds hold = std::chrono::milliseconds(30);
+    std::chrono::nanoseconds hold = std::chrono::milliseconds(DEFAULT_HOLD_MS);
     // Stop-key poll period, used only when the keyboard cannot report key events as they come.
     std::chrono::nanoseconds poll = std::chrono::milliseconds(50);
 };
@@ -43,12 +45,12 @@ struct EngineTiming {
 // through three callbacks that are called on the worker thread and must only hand the work over
 // to their owner.
 //
-// The settings are plain members: write them from the owner's thread while is_running() is
-// false; the worker reads them during a run.
+// Each run works on its own copy of the settings, taken by start(): nothing the owner changes
+// afterwards reaches a running worker.
 class PressivaEngine {
 public:
     using LogFn = std::function<void(const std::string& message, const std::string& level)>;
-    using StatusFn = std::function<void(const std::string& status)>;
+    using StatusFn = std::function<void(RunStatus status)>;
     using StatsFn = std::function<void(long long presses, long long runtime_sec)>;
 
     // `keyboard` must not be null; empty callbacks become no-ops.
@@ -62,32 +64,22 @@ public:
     PressivaEngine(const PressivaEngine&) = delete;
     PressivaEngine& operator=(const PressivaEngine&) = delete;
 
-    // Run settings.
-    std::vector<std::string> keys{"e"};
-    std::string stop_key = "f12";
-    std::string interval_mode = "fixed";
-    long long interval_fixed = 13;
-    long long interval_min = 10;
-    long long interval_max = 18;
-    long long smart_base = 13;
-    long long smart_jitter_pct = 12;
-    // Run options: how long each key is held down, and the limits that end a run by
-    // themselves (0: no limit).
-    long long hold_ms = 30;
-    long long max_presses = 0;
-    long long max_minutes = 0;
-
-    // Begins a run on a new worker thread and returns at once. Throws EngineError when the
-    // keyboard is unavailable or the key list is empty; logs "Engine already running" and
-    // returns when a run is still active.
-    void start();
+    // Begins a run of `settings` on a new worker thread and returns at once. Throws EngineError
+    // when the keyboard is unavailable or the key list is empty; logs "Engine already running"
+    // and returns when a run is still active, which keeps its own settings.
+    void start(RunSettings settings);
     // Asks the run to end and returns at once.
     void stop();
     // True from a successful start() until the worker has made its final reports.
     bool is_running() const;
 
-    // The pause in seconds before the next press, decided by the interval settings.
-    double _pick_next_interval();
+    // The settings of the current run, or of the last one (the defaults before the first).
+    // For the owner's thread, like start().
+    const RunSettings& settings() const { return _settings; }
+
+    // The pause in seconds before the next press, decided by the interval settings of
+    // `settings`.
+    double _pick_next_interval(const RunSettings& settings);
 
     // Presses of the current (or last) run.
     long long presses() const { return _presses.load(); }
@@ -97,7 +89,7 @@ public:
         None,     // no run has ended yet
         Stopped,  // stop() or the engine's destruction
         StopKey,  // the stop key was held
-        RunLimit, // max_presses or max_minutes was reached
+        RunLimit, // the settings' max_presses or max_minutes was reached
         Crashed,  // the run failed
     };
     struct RunEnd {
@@ -135,7 +127,7 @@ private:
     // Presses the key whose turn it is and reports it; returns the pause before the next one.
     double _press_in_turn(const SequenceKey& key, Clock::time_point limit_deadline);
     void _log(const std::string& message, const std::string& level = "info");
-    void _status(const std::string& status);
+    void _status(RunStatus status);
     long long _runtime_seconds() const;
     void _tick_stats();
     void _press_key(const keyboard::KeyCombination& keys, Clock::time_point limit_deadline);
@@ -162,8 +154,10 @@ private:
     std::mutex _wake_mutex;
     std::condition_variable _wake;
     std::atomic<long long> _presses{0};
-    // Written by start() before the worker exists, then read by the worker only.
+    // Both written by start() before the worker exists, then only read: _started_at by the
+    // worker, _settings by the worker and the owner.
     std::optional<Clock::time_point> _started_at;
+    RunSettings _settings;
     mutable std::mutex _run_end_mutex;
     RunEnd _run_end; // guarded by _run_end_mutex
     std::mt19937_64 _random;

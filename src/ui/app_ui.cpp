@@ -3,6 +3,7 @@
 
 #include "ui/app_ui.h"
 
+#include "engine/run_status.h"
 #include "ui/after_first_frame.h"
 #include "ui/hotkey_binding.h"
 #include "ui/logo_image.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <future>
+#include <string_view>
 
 namespace pressiva::ui {
 
@@ -207,8 +209,12 @@ EngineCallbacks AppUI::engine_callbacks() {
                 self->append_log(QString::fromStdString(message), QString::fromStdString(level));
             });
         },
-        [gate, self](const std::string& status) {
-            gate->run_if_open([&] { self->set_status(QString::fromStdString(status)); });
+        [gate, self](RunStatus status) {
+            const std::string_view text = run_status_text(status);
+            gate->run_if_open([&] {
+                self->set_status(
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+            });
         },
         [gate, self](long long presses, long long runtime_sec) {
             gate->run_if_open([&] { self->update_stats(presses, runtime_sec); });

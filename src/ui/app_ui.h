@@ -178,7 +178,7 @@ public:
     // Both collectors throw FormError (ui/form_error.h) when the key list or stop key is empty,
     // or when the start/stop hotkey cannot be used.
     storage::Profile _collect_profile_from_ui(const QString& name);
-    void _apply_engine_settings_from_ui();
+    RunSettings _collect_run_settings_from_ui();
     QString _prompt_text(const QString& title, const QString& label);
     void _refresh_mode_fields();
     void _maybe_autostart();

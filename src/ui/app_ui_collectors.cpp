@@ -1,4 +1,4 @@
-// The settings form turned into validated values: a profile to store, or the engine's settings.
+// The settings form turned into validated values: a profile to store, or the settings of a run.
 // Both destinations go through the same rules in the same order.
 
 #include "ui/app_ui.h"
@@ -23,7 +23,7 @@ constexpr long long JITTER_HIGHEST_PCT = 80;
 struct FormValues {
     QStringList keys;
     QString stop_key;
-    QString interval_mode;
+    IntervalModeSetting interval_mode;
     long long interval_fixed = 0;
     long long interval_min = 0;
     long long interval_max = 0;
@@ -52,10 +52,8 @@ FormValues collect_form(const AppUI& ui) {
     if (values.stop_key.isEmpty())
         throw FormError(QStringLiteral("Stop key cannot be empty. Example: f12"));
 
-    values.interval_mode = lower_trimmed(ui.mode_var());
-    if (values.interval_mode != QLatin1String("random") &&
-        values.interval_mode != QLatin1String("smart"))
-        values.interval_mode = QStringLiteral("fixed");
+    values.interval_mode =
+        IntervalModeSetting::from_form_text(lower_trimmed(ui.mode_var()).toStdString());
 
     values.interval_fixed =
         clamp_int(ui.fixed_var(), defaults.interval_fixed, INTERVAL_LOWEST_S, INTERVAL_HIGHEST_S);
@@ -84,7 +82,7 @@ storage::Profile AppUI::_collect_profile_from_ui(const QString& name) {
     profile.name = name;
     profile.keys = values.keys;
     profile.stop_key = values.stop_key;
-    profile.interval_mode = values.interval_mode;
+    profile.interval_mode = QString::fromStdString(values.interval_mode.text());
     profile.auto_start = auto_start_var();
     profile.interval_fixed = values.interval_fixed;
     profile.interval_min = values.interval_min;
@@ -98,27 +96,23 @@ storage::Profile AppUI::_collect_profile_from_ui(const QString& name) {
     return profile;
 }
 
-void AppUI::_apply_engine_settings_from_ui() {
+RunSettings AppUI::_collect_run_settings_from_ui() {
     const FormValues values = collect_form(*this);
-    // The worker reads the settings during a run; the form is locked then and still holds the
-    // values the run was started with, so only the validation above matters.
-    if (engine->is_running())
-        return;
-    std::vector<std::string> keys;
-    keys.reserve(static_cast<size_t>(values.keys.size()));
+    RunSettings settings;
+    settings.keys.reserve(static_cast<size_t>(values.keys.size()));
     for (const QString& key : values.keys)
-        keys.push_back(key.toStdString());
-    engine->keys = std::move(keys);
-    engine->stop_key = values.stop_key.toStdString();
-    engine->interval_mode = values.interval_mode.toStdString();
-    engine->interval_fixed = values.interval_fixed;
-    engine->interval_min = values.interval_min;
-    engine->interval_max = values.interval_max;
-    engine->smart_base = values.smart_base;
-    engine->smart_jitter_pct = values.smart_jitter_pct;
-    engine->hold_ms = values.hold_ms;
-    engine->max_presses = values.max_presses;
-    engine->max_minutes = values.max_minutes;
+        settings.keys.push_back(key.toStdString());
+    settings.stop_key = values.stop_key.toStdString();
+    settings.interval_mode = values.interval_mode;
+    settings.interval_fixed = values.interval_fixed;
+    settings.interval_min = values.interval_min;
+    settings.interval_max = values.interval_max;
+    settings.smart_base = values.smart_base;
+    settings.smart_jitter_pct = values.smart_jitter_pct;
+    settings.hold_ms = values.hold_ms;
+    settings.max_presses = values.max_presses;
+    settings.max_minutes = values.max_minutes;
+    return settings;
 }
 
 } // namespace pressiva::ui

@@ -16,12 +16,14 @@
 #include <exception>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace pressiva::ui {
 
 namespace {
 
-constexpr auto TEST_PRESS_HOLD = std::chrono::milliseconds(30);
+// Test holds its key as long as a run holds one by default.
+constexpr std::chrono::milliseconds TEST_PRESS_HOLD{run_numbers::HOLD_MS.default_value};
 
 constexpr int LICENSE_WIDTH_PX = 720;
 constexpr int LICENSE_HEIGHT_PX = 520;
@@ -42,20 +44,28 @@ QString joined(const std::vector<std::string>& keys) {
     return names.join(QStringLiteral(", "));
 }
 
-// The last line of the settings summary, which depends on the interval mode. The engine treats
-// every mode other than "fixed" and "random" as "smart", and so does the summary.
-QString mode_summary(const PressivaEngine& engine) {
-    if (engine.interval_mode == "fixed") {
-        return QStringLiteral("  \u2022 Fixed: %1s").arg(engine.interval_fixed);
-    }
-    if (engine.interval_mode == "random") {
+// The last line of the settings summary, which depends on the mode the run uses.
+QString mode_summary(const RunSettings& settings) {
+    switch (settings.interval_mode.mode()) {
+    case IntervalMode::Fixed:
+        return QStringLiteral("  \u2022 Fixed: %1s").arg(settings.interval_fixed);
+    case IntervalMode::Random:
         return QStringLiteral("  \u2022 Random: %1-%2s")
-            .arg(engine.interval_min)
-            .arg(engine.interval_max);
+            .arg(settings.interval_min)
+            .arg(settings.interval_max);
+    case IntervalMode::Smart:
+        break;
     }
     return QStringLiteral("  \u2022 Smart: base %1s \u00b1 %2%")
-        .arg(engine.smart_base)
-        .arg(engine.smart_jitter_pct);
+        .arg(settings.smart_base)
+        .arg(settings.smart_jitter_pct);
+}
+
+// The settings that Start and Test act on: the form's, or while a run is active the run's own.
+// The form only validates then: it is locked during a run and still shows what the run started
+// with.
+RunSettings settings_in_force(const PressivaEngine& engine, RunSettings from_form) {
+    return engine.is_running() ? engine.settings() : std::move(from_form);
 }
 
 // The licence text, or an error message for the box. Invalid UTF-8 counts as unreadable.
@@ -88,18 +98,18 @@ LicenseText read_license(const QString& path) {
 void AppUI::on_start() {
     try {
         on_save_profile();
-        _apply_engine_settings_from_ui();
+        const RunSettings settings = settings_in_force(*engine, _collect_run_settings_from_ui());
 
         append_log(QStringLiteral("Settings applied:"), QStringLiteral("highlight"));
-        append_log(QStringLiteral("  \u2022 Keys: %1").arg(joined(engine->keys)));
+        append_log(QStringLiteral("  \u2022 Keys: %1").arg(joined(settings.keys)));
         append_log(QStringLiteral("  \u2022 Stop: %1")
-                       .arg(QString::fromStdString(unicode::to_upper(engine->stop_key))),
+                       .arg(QString::fromStdString(unicode::to_upper(settings.stop_key))),
                    QStringLiteral("warning"));
-        append_log(
-            QStringLiteral("  \u2022 Mode: %1").arg(QString::fromStdString(engine->interval_mode)));
-        append_log(mode_summary(*engine));
+        append_log(QStringLiteral("  \u2022 Mode: %1")
+                       .arg(QString::fromStdString(settings.interval_mode.text())));
+        append_log(mode_summary(settings));
 
-        engine->start();
+        engine->start(settings);
         _log_stop_key_notice_once();
     } catch (const std::exception& error) {
         const QString message = message_of(error);
@@ -133,8 +143,8 @@ void AppUI::on_stop() {
 
 void AppUI::on_test() {
     try {
-        _apply_engine_settings_from_ui();
-        const std::string key = engine->keys.front();
+        const RunSettings settings = settings_in_force(*engine, _collect_run_settings_from_ui());
+        const std::string key = settings.keys.front();
         keyboard::Keyboard& keys = engine->keyboard();
         if (!keys.is_available()) {
             throw keyboard::KeyboardError("Missing dependency: 'keyboard'. " +

@@ -2,6 +2,7 @@
 // called from the engine's worker thread: they only post their work to the window's thread,
 // where it runs in posting order.
 
+#include "engine/run_status.h"
 #include "ui/activity_log.h"
 #include "ui/app_ui.h"
 #include "ui/status_pill.h"
@@ -17,12 +18,6 @@
 #include <QTextCursor>
 
 namespace pressiva::ui {
-
-namespace {
-
-const QString RUNNING = QStringLiteral("RUNNING");
-
-} // namespace
 
 void AppUI::append_log(const QString& msg, const QString& level) {
     QMetaObject::invokeMethod(
@@ -46,7 +41,7 @@ void AppUI::_write_log_line(const QString& msg, const QString& level) {
 
 void AppUI::_show_status(const QString& status) {
     status_pill->set_text(status);
-    const bool running = status == RUNNING;
+    const bool running = run_status_of_text(status.toStdString()) == RunStatus::Running;
     _apply_status_look(running);
     if (tray_)
         tray_->show_run_state(running, engine->last_run_end());

@@ -81,7 +81,7 @@ TEST_F(LaunchActions, UnknownProfileIsRefusedAndNothingChanges) {
 TEST_F(LaunchActions, StartStopAndToggleActAsTheButtons) {
     EXPECT_EQ(act(QStringLiteral("Work"), RunAction::start), LaunchReply{});
     ASSERT_TRUE(wait_for_run(true));
-    EXPECT_EQ(ui_.window().engine->keys, (std::vector<std::string>{"w", "space"}));
+    EXPECT_EQ(ui_.window().engine->settings().keys, (std::vector<std::string>{"w", "space"}));
     EXPECT_EQ(act(std::nullopt, RunAction::stop), LaunchReply{});
     ASSERT_TRUE(wait_for_run(false));
 

@@ -15,7 +15,7 @@ constexpr double TOLERANCE = 1e-9;
 
 struct IntervalCase {
     const char* name;
-    std::string mode;
+    std::string mode; // as a profile stores it
     long long fixed = 13;
     long long min = 10;
     long long max = 18;
@@ -33,23 +33,25 @@ class IntervalPolicyTest : public ::testing::TestWithParam<IntervalCase> {
 protected:
     PressivaEngine engine{std::make_shared<keyboard::FakeKeyboard>()};
 
-    void apply(const IntervalCase& c) {
-        engine.interval_mode = c.mode;
-        engine.interval_fixed = c.fixed;
-        engine.interval_min = c.min;
-        engine.interval_max = c.max;
-        engine.smart_base = c.base;
-        engine.smart_jitter_pct = c.jitter_pct;
+    static RunSettings settings_of(const IntervalCase& c) {
+        RunSettings settings;
+        settings.interval_mode = IntervalModeSetting::from_stored_text(c.mode);
+        settings.interval_fixed = c.fixed;
+        settings.interval_min = c.min;
+        settings.interval_max = c.max;
+        settings.smart_base = c.base;
+        settings.smart_jitter_pct = c.jitter_pct;
+        return settings;
     }
 };
 
 TEST_P(IntervalPolicyTest, EveryDrawLiesInTheRange) {
     const IntervalCase& c = GetParam();
-    apply(c);
+    const RunSettings settings = settings_of(c);
     double smallest = c.high;
     double largest = c.low;
     for (int i = 0; i < DRAWS_PER_CASE; ++i) {
-        const double seconds = engine._pick_next_interval();
+        const double seconds = engine._pick_next_interval(settings);
         if (c.low == c.high) {
             ASSERT_EQ(seconds, c.low);
         } else {
@@ -88,25 +90,27 @@ INSTANTIATE_TEST_SUITE_P(Modes, IntervalPolicyTest, ::testing::Values(
 
 TEST(IntervalPolicy, RandomAndSmartDrawsVary) {
     PressivaEngine engine{std::make_shared<keyboard::FakeKeyboard>()};
-    for (const char* mode : {"random", "smart"}) {
-        engine.interval_mode = mode;
+    for (const IntervalMode mode : {IntervalMode::Random, IntervalMode::Smart}) {
+        RunSettings settings;
+        settings.interval_mode = mode;
         std::set<double> seen;
         for (int i = 0; i < 20; ++i) {
-            seen.insert(engine._pick_next_interval());
+            seen.insert(engine._pick_next_interval(settings));
         }
-        EXPECT_GT(seen.size(), 15u) << mode;
+        EXPECT_GT(seen.size(), 15u) << interval_mode_name(mode);
     }
 }
 
 TEST(IntervalPolicy, EachEngineDrawsItsOwnSeries) {
     PressivaEngine first{std::make_shared<keyboard::FakeKeyboard>()};
     PressivaEngine second{std::make_shared<keyboard::FakeKeyboard>()};
-    first.interval_mode = second.interval_mode = "random";
+    RunSettings settings;
+    settings.interval_mode = IntervalMode::Random;
     std::vector<double> first_series;
     std::vector<double> second_series;
     for (int i = 0; i < 5; ++i) {
-        first_series.push_back(first._pick_next_interval());
-        second_series.push_back(second._pick_next_interval());
+        first_series.push_back(first._pick_next_interval(settings));
+        second_series.push_back(second._pick_next_interval(settings));
     }
     EXPECT_NE(first_series, second_series);
 }

@@ -43,11 +43,14 @@ protected:
     std::shared_ptr<FakeKeyboard> keyboard = std::make_shared<FakeKeyboard>();
     RunRecorder recorder;
     std::unique_ptr<PressivaEngine> engine;
+    // What the test's runs start with: the key "e" every run "second", stop key "f12".
+    RunSettings settings;
 
     void make_engine(EngineTiming timing) {
         engine = std::make_unique<PressivaEngine>(keyboard, recorder.log_fn(), recorder.status_fn(),
                                                   recorder.stats_fn(), timing);
-        engine->interval_fixed = 1;
+        settings.keys = {"e"};
+        settings.interval_fixed = 1;
     }
 
     // Stops the run from inside its own report of the n-th press that fell due, so the run
@@ -86,11 +89,11 @@ protected:
 
 TEST_F(EngineRunTest, ReportsARunLineByLineInOrder) {
     make_engine(EngineTiming{.second = 100us, .hold = 100us, .poll = 1ms});
-    engine->keys = {"e", "space"};
-    engine->interval_fixed = 13;
+    settings.keys = {"e", "space"};
+    settings.interval_fixed = 13;
     stop_after_presses_due(3);
 
-    engine->start();
+    engine->start(settings);
     wait_for_end();
 
     const std::vector<LogLine> expected = {
@@ -104,7 +107,8 @@ TEST_F(EngineRunTest, ReportsARunLineByLineInOrder) {
         {"Engine stopped", "info"},
     };
     EXPECT_EQ(recorder.lines(), expected);
-    EXPECT_EQ(recorder.statuses(), (std::vector<std::string>{"RUNNING", "STOPPED"}));
+    EXPECT_EQ(recorder.statuses(),
+              (std::vector<RunStatus>{RunStatus::Running, RunStatus::Stopped}));
     EXPECT_EQ(recorder.reported_presses(), (std::vector<long long>{1, 2, 3, 3}));
 
     // Runtime counts whole run seconds: three 13 s pauses have passed by the third press.
@@ -128,7 +132,7 @@ TEST_F(EngineRunTest, ReportsARunLineByLineInOrder) {
 
 TEST_F(EngineRunTest, LogLinesBeginWithTheLocalTime) {
     make_engine(NO_PRESS_DUE);
-    engine->start();
+    engine->start(settings);
     ASSERT_TRUE(recorder.wait_for_line("Engine started", TIMEOUT));
     engine->stop();
     wait_for_end();
@@ -141,10 +145,10 @@ TEST_F(EngineRunTest, LogLinesBeginWithTheLocalTime) {
 
 TEST_F(EngineRunTest, SequenceWrapsAroundInOrder) {
     make_engine(FAST);
-    engine->keys = {"a", "b", "c"};
+    settings.keys = {"a", "b", "c"};
     stop_after_presses_due(7);
 
-    engine->start();
+    engine->start(settings);
     wait_for_end();
 
     EXPECT_EQ(keyboard->pressed_keys(),
@@ -155,11 +159,11 @@ TEST_F(EngineRunTest, SequenceWrapsAroundInOrder) {
 TEST_F(EngineRunTest, PressesNeverComeBeforeTheirInterval) {
     const EngineTiming timing{.second = 5ms, .hold = 1ms, .poll = 50ms};
     make_engine(timing);
-    engine->interval_fixed = 2;
+    settings.interval_fixed = 2;
     stop_after_presses_due(4);
 
     const auto started = std::chrono::steady_clock::now();
-    engine->start();
+    engine->start(settings);
     wait_for_end();
 
     // The first press comes one interval after start; each pause is counted from the end of
@@ -179,11 +183,11 @@ TEST_F(EngineRunTest, PressesNeverComeBeforeTheirInterval) {
 
 TEST_F(EngineRunTest, RejectedKeyIsReportedAndTheRunGoesOn) {
     make_engine(FAST);
-    engine->keys = {"e", "bad", "space"};
+    settings.keys = {"e", "bad", "space"};
     keyboard->reject("bad", "Unknown key name 'bad'");
     stop_after_presses_due(6);
 
-    engine->start();
+    engine->start(settings);
     wait_for_end();
 
     const std::vector<LogLine> expected = {
@@ -204,21 +208,22 @@ TEST_F(EngineRunTest, RejectedStopKeyCrashesTheRun) {
     make_engine(FAST);
     keyboard->reject("f12", "Unknown key name 'f12'");
 
-    engine->start();
+    engine->start(settings);
     wait_for_end();
 
     std::vector<LogLine> expected = HEADER_E_F12;
     expected.push_back({"Engine crashed: Unknown key name 'f12'", "error"});
     expected.push_back({"Engine stopped", "info"});
     EXPECT_EQ(recorder.lines(), expected);
-    EXPECT_EQ(recorder.statuses(), (std::vector<std::string>{"RUNNING", "STOPPED"}));
+    EXPECT_EQ(recorder.statuses(),
+              (std::vector<RunStatus>{RunStatus::Running, RunStatus::Stopped}));
     EXPECT_EQ(recorder.reported_presses(), (std::vector<long long>{0}));
     EXPECT_TRUE(keyboard->events().empty());
 }
 
 TEST_F(EngineRunTest, StopBeforeTheFirstPressReportsNoPresses) {
     make_engine(NO_PRESS_DUE);
-    engine->start();
+    engine->start(settings);
     ASSERT_TRUE(recorder.wait_for_line("Interval mode: fixed", TIMEOUT));
     engine->stop();
     wait_for_end();
@@ -235,14 +240,15 @@ TEST_F(EngineRunTest, HeldStopKeyEndsTheRunAtTheFirstPoll) {
     make_engine(FAST);
     keyboard->set_held("f12", true);
 
-    engine->start();
+    engine->start(settings);
     wait_for_end();
 
     std::vector<LogLine> expected = HEADER_E_F12;
     expected.push_back({"Stop key 'f12' detected", "warning"});
     expected.push_back({"Engine stopped", "info"});
     EXPECT_EQ(recorder.lines(), expected);
-    EXPECT_EQ(recorder.statuses(), (std::vector<std::string>{"RUNNING", "STOPPED"}));
+    EXPECT_EQ(recorder.statuses(),
+              (std::vector<RunStatus>{RunStatus::Running, RunStatus::Stopped}));
     EXPECT_EQ(recorder.reported_presses(), (std::vector<long long>{0}));
     EXPECT_TRUE(keyboard->events().empty());
 }
@@ -252,7 +258,7 @@ constexpr EngineTiming NO_POLL{.second = 1h, .hold = 100us, .poll = 1h};
 
 TEST_F(EngineRunTest, StopKeyPressedDuringTheWaitEndsTheRunWithoutPolling) {
     make_engine(NO_POLL);
-    engine->start();
+    engine->start(settings);
     ASSERT_TRUE(recorder.wait_for_line("Interval mode: fixed", TIMEOUT));
     // A report that the key went up, and one for another key, wake nothing that matters.
     keyboard->set_held("f11", true);
@@ -272,7 +278,7 @@ TEST_F(EngineRunTest, StopKeyPressedDuringAHoldEndsTheRunOnceTheKeyIsUp) {
     make_engine(EngineTiming{.second = 1ms, .hold = 20ms, .poll = 1h});
     keyboard->on_press([this](const std::string&) { keyboard->set_held("f12", true); });
 
-    engine->start();
+    engine->start(settings);
     wait_for_end();
 
     const std::vector<LogLine> expected = {
@@ -286,7 +292,7 @@ TEST_F(EngineRunTest, StopKeyPressedDuringAHoldEndsTheRunOnceTheKeyIsUp) {
 
 TEST_F(EngineRunTest, StopKeyReleasedBeforeTheCheckDoesNotStopTheRun) {
     make_engine(FAST);
-    engine->keys = {"e"};
+    settings.keys = {"e"};
     // Down and up again between two checks: not held when the engine looks.
     keyboard->on_press([this](const std::string&) {
         keyboard->set_held("f12", true);
@@ -294,7 +300,7 @@ TEST_F(EngineRunTest, StopKeyReleasedBeforeTheCheckDoesNotStopTheRun) {
     });
     stop_after_presses_due(3);
 
-    engine->start();
+    engine->start(settings);
     wait_for_end();
 
     EXPECT_EQ(engine->presses(), 3);
@@ -305,7 +311,7 @@ TEST_F(EngineRunTest, KeyboardThatCannotWatchIsPolledAfterOneWarning) {
     make_engine(EngineTiming{.second = 1h, .hold = 100us, .poll = 50ms});
     keyboard->refuse_watching("the X server lacks XInput 2");
 
-    engine->start();
+    engine->start(settings);
     ASSERT_TRUE(recorder.wait_for_line("Interval mode: fixed", TIMEOUT));
     keyboard->set_held("f12", true);
     wait_for_end();
@@ -320,11 +326,11 @@ TEST_F(EngineRunTest, KeyboardThatCannotWatchIsPolledAfterOneWarning) {
 
 TEST_F(EngineRunTest, KeyNamesAreResolvedOncePerRun) {
     make_engine(FAST);
-    engine->keys = {"a", "bad", "a"};
+    settings.keys = {"a", "bad", "a"};
     keyboard->reject("bad", "Unknown key name 'bad'");
     stop_after_presses_due(7);
 
-    engine->start();
+    engine->start(settings);
     wait_for_end();
 
     EXPECT_EQ(keyboard->resolve_calls("a"), 2u); // once for each place in the list
@@ -340,22 +346,28 @@ TEST_F(EngineRunTest, StartIsRefusedWhileARunIsActiveOrFinishing) {
     std::promise<void> let_finish;
     std::shared_future<void> finish_allowed = let_finish.get_future().share();
     std::atomic<bool> first_stop{true};
-    recorder.on_status = [&](const std::string& status) {
-        if (status == "STOPPED" && first_stop.exchange(false)) {
+    recorder.on_status = [&](RunStatus status) {
+        if (status == RunStatus::Stopped && first_stop.exchange(false)) {
             finishing.set_value();
             finish_allowed.wait();
         }
     };
 
-    engine->start();
+    engine->start(settings);
     ASSERT_TRUE(recorder.wait_for_line("Engine started", TIMEOUT));
-    engine->start(); // while running
+    // A refused start leaves the run its own settings.
+    RunSettings other = settings;
+    other.keys = {"x"};
+    other.interval_mode = IntervalMode::Random;
+    engine->start(other); // while running
     EXPECT_TRUE(engine->is_running());
+    EXPECT_EQ(engine->settings(), settings);
 
     engine->stop();
     ASSERT_EQ(finishing.get_future().wait_for(TIMEOUT), std::future_status::ready);
-    engine->start(); // while finishing
+    engine->start(other); // while finishing
     EXPECT_TRUE(engine->is_running());
+    EXPECT_EQ(engine->settings(), settings);
     let_finish.set_value();
     wait_for_end();
     wait_until_idle();
@@ -368,9 +380,11 @@ TEST_F(EngineRunTest, StartIsRefusedWhileARunIsActiveOrFinishing) {
         }
     }
 
-    // Once idle, the next start begins a fresh run.
-    engine->start();
+    // Once idle, the next start begins a fresh run, of the settings it is given.
+    engine->start(other);
     EXPECT_TRUE(recorder.wait_for_line("Engine started", TIMEOUT, 2));
+    EXPECT_TRUE(recorder.wait_for_line("Keys: x", TIMEOUT));
+    EXPECT_EQ(engine->settings(), other);
     engine->stop();
     EXPECT_TRUE(recorder.wait_for_line("Engine stopped", TIMEOUT, 2));
 }
@@ -378,7 +392,7 @@ TEST_F(EngineRunTest, StartIsRefusedWhileARunIsActiveOrFinishing) {
 TEST_F(EngineRunTest, StopWhileIdleDoesNotHoldBackTheNextRun) {
     make_engine(FAST);
     engine->stop();
-    engine->start();
+    engine->start(settings);
     EXPECT_TRUE(keyboard->wait_for_presses(2, TIMEOUT));
     engine->stop();
     wait_for_end();
@@ -404,15 +418,17 @@ TEST_P(StartRefusalTest, ThrowsAndChangesNothing) {
     RunRecorder recorder;
     PressivaEngine engine(keyboard, recorder.log_fn(), recorder.status_fn(), recorder.stats_fn(),
                           FAST);
-    engine.keys = refusal.keys;
+    RunSettings settings;
+    settings.keys = refusal.keys;
 
     try {
-        engine.start();
+        engine.start(settings);
         FAIL() << "start() did not refuse";
     } catch (const EngineError& e) {
         EXPECT_EQ(std::string(e.what()), refusal.message);
     }
     EXPECT_FALSE(engine.is_running());
+    EXPECT_EQ(engine.settings(), RunSettings{});
     EXPECT_TRUE(recorder.lines().empty());
     EXPECT_TRUE(recorder.statuses().empty());
 }
@@ -443,8 +459,8 @@ class KeyReleaseTest : public EngineRunTest, public ::testing::WithParamInterfac
 
 TEST_P(KeyReleaseTest, PressedKeyIsReleasedWhenTheRunEndsDuringTheHold) {
     make_engine(ENDLESS_HOLD);
-    engine->keys = {"space"};
-    engine->start();
+    settings.keys = {"space"};
+    engine->start(settings);
     ASSERT_TRUE(keyboard->wait_for_presses(1, TIMEOUT));
 
     if (GetParam() == RunEnd::Stop) {
@@ -486,20 +502,20 @@ class RunLimitTest : public EngineRunTest, public ::testing::WithParamInterface<
 TEST_P(RunLimitTest, EndsTheRunWithAWarningBeforeTheEndOfRunLines) {
     const LimitCase& c = GetParam();
     make_engine(c.timing);
-    engine->interval_fixed = c.interval;
-    engine->max_presses = c.max_presses;
-    engine->max_minutes = c.max_minutes;
+    settings.interval_fixed = c.interval;
+    settings.max_presses = c.max_presses;
+    settings.max_minutes = c.max_minutes;
     if (c.limit_text.empty()) {
         stop_after_presses_due(5);
     }
     std::promise<PressivaEngine::RunEnd> end_when_stopped;
-    recorder.on_status = [&](const std::string& status) {
-        if (status == "STOPPED") {
+    recorder.on_status = [&](RunStatus status) {
+        if (status == RunStatus::Stopped) {
             end_when_stopped.set_value(engine->last_run_end());
         }
     };
 
-    engine->start();
+    engine->start(settings);
     wait_for_end();
     wait_until_idle();
 
@@ -519,7 +535,8 @@ TEST_P(RunLimitTest, EndsTheRunWithAWarningBeforeTheEndOfRunLines) {
     if (c.presses >= 0) {
         EXPECT_EQ(static_cast<long long>(presses), c.presses);
     }
-    EXPECT_EQ(recorder.statuses(), (std::vector<std::string>{"RUNNING", "STOPPED"}));
+    EXPECT_EQ(recorder.statuses(),
+              (std::vector<RunStatus>{RunStatus::Running, RunStatus::Stopped}));
 
     // The last report carries the final counters: every press, and for a time limit at least
     // the whole limit of runtime.
@@ -573,11 +590,11 @@ class HoldTest : public EngineRunTest, public ::testing::WithParamInterface<Hold
 TEST_P(HoldTest, EachKeyIsHeldItsHoldScaledByTheTiming) {
     const HoldCase& c = GetParam();
     make_engine(c.timing);
-    engine->keys = {"ctrl+s"};
-    engine->hold_ms = c.hold_ms;
+    settings.keys = {"ctrl+s"};
+    settings.hold_ms = c.hold_ms;
     stop_after_presses_due(2);
 
-    engine->start();
+    engine->start(settings);
     wait_for_end();
 
     // A press of a combination and its release: one event each, in turn.
@@ -605,7 +622,7 @@ TEST_F(EngineRunTest, LastRunEndSaysWhyEachRunEnded) {
     make_engine(NO_PRESS_DUE);
     EXPECT_EQ(engine->last_run_end().reason, PressivaEngine::EndReason::None);
 
-    engine->start();
+    engine->start(settings);
     ASSERT_TRUE(recorder.wait_for_line("Interval mode: fixed", TIMEOUT));
     engine->stop();
     wait_for_end();
@@ -613,14 +630,14 @@ TEST_F(EngineRunTest, LastRunEndSaysWhyEachRunEnded) {
     EXPECT_EQ(engine->last_run_end().reason, PressivaEngine::EndReason::Stopped);
 
     keyboard->set_held("f12", true);
-    engine->start();
+    engine->start(settings);
     ASSERT_TRUE(recorder.wait_for_line("Engine stopped", TIMEOUT, 2));
     wait_until_idle();
     EXPECT_EQ(engine->last_run_end().reason, PressivaEngine::EndReason::StopKey);
     keyboard->set_held("f12", false);
 
     keyboard->reject("f12", "Unknown key name 'f12'");
-    engine->start();
+    engine->start(settings);
     ASSERT_TRUE(recorder.wait_for_line("Engine stopped", TIMEOUT, 3));
     wait_until_idle();
     const PressivaEngine::RunEnd crashed = engine->last_run_end();

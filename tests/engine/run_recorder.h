@@ -28,7 +28,7 @@ public:
     static constexpr std::size_t TIME_PREFIX_LENGTH = 11; // "[HH:MM:SS] "
 
     // Called on the reporting thread after each report is recorded; set before start().
-    std::function<void(const std::string& status)> on_status;
+    std::function<void(RunStatus status)> on_status;
     std::function<void(std::size_t stats_reports)> on_stats;
 
     PressivaEngine::LogFn log_fn() {
@@ -46,7 +46,7 @@ public:
     }
 
     PressivaEngine::StatusFn status_fn() {
-        return [this](const std::string& status) {
+        return [this](RunStatus status) {
             {
                 std::lock_guard lock(mutex_);
                 statuses_.push_back(status);
@@ -79,7 +79,7 @@ public:
         std::lock_guard lock(mutex_);
         return lines_;
     }
-    std::vector<std::string> statuses() const {
+    std::vector<RunStatus> statuses() const {
         std::lock_guard lock(mutex_);
         return statuses_;
     }
@@ -113,7 +113,7 @@ private:
     mutable std::condition_variable changed_;
     std::vector<std::string> raw_;
     std::vector<LogLine> lines_;
-    std::vector<std::string> statuses_;
+    std::vector<RunStatus> statuses_;
     std::vector<std::pair<long long, long long>> stats_;
 };
 

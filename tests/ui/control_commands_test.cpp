@@ -267,7 +267,7 @@ TEST(TestCommand, DuringARunPressesOnceMoreAndLeavesTheRunAlone) {
 
     EXPECT_EQ(ui.keyboard().pressed_keys(), std::vector<std::string>({"e"}));
     EXPECT_TRUE(window.engine->is_running());
-    EXPECT_EQ(window.engine->interval_fixed, 1000);
+    EXPECT_EQ(window.engine->settings().interval_fixed, 1000);
     EXPECT_TRUE(wait_for_log_line(window, QStringLiteral("Test pressed 'e'")));
     stop_and_wait(window);
 }

@@ -1,6 +1,7 @@
-// The settings form turned into a profile and into the engine's settings: one table of typed
-// texts for both destinations, the two refusals, and when the engine's settings are written.
+// The settings form turned into a profile and into the settings of a run: one table of typed
+// texts for both destinations, the two refusals, and what a run started from the form receives.
 
+#include "command_test_support.h"
 #include "ui/form_error.h"
 #include "ui_test_support.h"
 
@@ -44,6 +45,17 @@ struct CollectCase {
     Collected expected;
 };
 
+// Starts a run from the form as the Start button does; the run's settings stay readable.
+void start_from_form(AppUI& window) {
+    window.on_start();
+    ASSERT_TRUE(window.engine->is_running());
+}
+
+void stop_run(AppUI& window) {
+    window.on_stop();
+    ASSERT_TRUE(wait_until([&] { return !window.engine->is_running(); }));
+}
+
 class FormCollectors : public ::testing::TestWithParam<CollectCase> {};
 
 TEST_P(FormCollectors, GiveTheSameValuesToTheProfileAndToTheEngine) {
@@ -66,16 +78,19 @@ TEST_P(FormCollectors, GiveTheSameValuesToTheProfileAndToTheEngine) {
     EXPECT_EQ(profile.smart_base, want.smart_base);
     EXPECT_EQ(profile.smart_jitter_pct, want.jitter);
 
-    window._apply_engine_settings_from_ui();
-    const PressivaEngine& engine = *window.engine;
-    EXPECT_EQ(engine.keys, want.keys);
-    EXPECT_EQ(engine.stop_key, want.stop_key);
-    EXPECT_EQ(engine.interval_mode, want.mode);
-    EXPECT_EQ(engine.interval_fixed, want.fixed);
-    EXPECT_EQ(engine.interval_min, want.rmin);
-    EXPECT_EQ(engine.interval_max, want.rmax);
-    EXPECT_EQ(engine.smart_base, want.smart_base);
-    EXPECT_EQ(engine.smart_jitter_pct, want.jitter);
+    const RunSettings collected = window._collect_run_settings_from_ui();
+    start_from_form(window);
+    const RunSettings& run = window.engine->settings();
+    EXPECT_EQ(run, collected);
+    EXPECT_EQ(run.keys, want.keys);
+    EXPECT_EQ(run.stop_key, want.stop_key);
+    EXPECT_EQ(run.interval_mode.text(), want.mode);
+    EXPECT_EQ(run.interval_fixed, want.fixed);
+    EXPECT_EQ(run.interval_min, want.rmin);
+    EXPECT_EQ(run.interval_max, want.rmax);
+    EXPECT_EQ(run.smart_base, want.smart_base);
+    EXPECT_EQ(run.smart_jitter_pct, want.jitter);
+    stop_run(window);
 
     // Neither collector writes back into the form.
     EXPECT_EQ(window.keys_var(), QString::fromUtf8(GetParam().typed.keys));
@@ -108,12 +123,13 @@ TEST_P(FormRefusals, ProduceNothingAndLeaveTheEngineAsItWas) {
     WindowHarness harness(WindowOptions().hidden());
     AppUI& window = harness.window();
     type_form(window, {"x", "f9", "random", "5", "6", "7", "8", "9"});
-    window._apply_engine_settings_from_ui();
+    start_from_form(window);
+    stop_run(window);
     type_form(window, {GetParam().keys, GetParam().stop, "smart", "1", "2", "3", "4", "5"});
 
     for (const auto& collect :
          std::vector<std::function<void()>>{[&] { window._collect_profile_from_ui("Default"); },
-                                            [&] { window._apply_engine_settings_from_ui(); }}) {
+                                            [&] { window._collect_run_settings_from_ui(); }}) {
         try {
             collect();
             ADD_FAILURE() << "the form was accepted";
@@ -121,9 +137,14 @@ TEST_P(FormRefusals, ProduceNothingAndLeaveTheEngineAsItWas) {
             EXPECT_STREQ(error.what(), GetParam().message);
         }
     }
-    EXPECT_EQ(window.engine->keys, std::vector<std::string>{"x"});
-    EXPECT_EQ(window.engine->interval_mode, "random");
-    EXPECT_EQ(window.engine->smart_jitter_pct, 9);
+    window.on_start();
+    EXPECT_FALSE(window.engine->is_running());
+    EXPECT_EQ(harness.dialogs().shown.back(),
+              (DialogRecord{DialogRecord::Kind::Error, QStringLiteral("Start failed"),
+                            QString::fromUtf8(GetParam().message)}));
+    EXPECT_EQ(window.engine->settings().keys, std::vector<std::string>{"x"});
+    EXPECT_EQ(window.engine->settings().interval_mode, IntervalModeSetting(IntervalMode::Random));
+    EXPECT_EQ(window.engine->settings().smart_jitter_pct, 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,19 +169,27 @@ TEST(FormCollectors, LeaveTheSettingsOfARunningEngineAlone) {
     WindowHarness harness(WindowOptions().hidden());
     AppUI& window = harness.window();
     type_form(window, {"e", "f12", "fixed", "13", "10", "18", "13", "12"});
-    window._apply_engine_settings_from_ui();
-    window.engine->start(); // the first press is 13 s away
-    ASSERT_TRUE(window.engine->is_running());
+    start_from_form(window); // the first press is 13 s away
 
+    // Start during the run: the form is validated, the summary shows the running settings and
+    // the engine refuses a second run.
     type_form(window, {"q, w", "f8", "random", "2", "3", "4", "5", "6"});
-    window._apply_engine_settings_from_ui();
-    EXPECT_EQ(window.engine->keys, std::vector<std::string>{"e"});
-    EXPECT_EQ(window.engine->interval_mode, "fixed");
-    EXPECT_EQ(window.engine->interval_min, 10);
+    window.on_start();
+    EXPECT_EQ(window.engine->settings().keys, std::vector<std::string>{"e"});
+    EXPECT_EQ(window.engine->settings().interval_mode, IntervalModeSetting(IntervalMode::Fixed));
+    EXPECT_EQ(window.engine->settings().interval_min, 10);
+    run_posted_events();
+    EXPECT_EQ(log_lines(window).count(QStringLiteral("  \u2022 Keys: e")), 2);
+    EXPECT_FALSE(log_lines(window).contains(QStringLiteral("  \u2022 Keys: q, w")));
 
     window.set_keys_var(QString());
-    EXPECT_THROW(window._apply_engine_settings_from_ui(), FormError) << "still validated";
-    window.engine->stop();
+    window.on_start();
+    EXPECT_EQ(harness.dialogs().shown.back(),
+              (DialogRecord{DialogRecord::Kind::Error, QStringLiteral("Start failed"),
+                            EMPTY_KEYS_MESSAGE}))
+        << "still validated";
+    EXPECT_TRUE(window.engine->is_running());
+    stop_run(window);
 }
 
 } // namespace

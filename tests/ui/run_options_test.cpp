@@ -88,8 +88,8 @@ TEST_P(RunOptionsCollect, GiveTheSameValuesToTheProfileAndToTheEngine) {
             EXPECT_EQ(std::string(error.what()).substr(0, refusal.size()), refusal);
         }
         try {
-            window._apply_engine_settings_from_ui();
-            ADD_FAILURE() << "the engine collector accepted the form";
+            window._collect_run_settings_from_ui();
+            ADD_FAILURE() << "the run settings collector accepted the form";
         } catch (const FormError& error) {
             EXPECT_EQ(std::string(error.what()).substr(0, refusal.size()), refusal);
         }
@@ -101,10 +101,15 @@ TEST_P(RunOptionsCollect, GiveTheSameValuesToTheProfileAndToTheEngine) {
     EXPECT_EQ(profile.max_minutes, c.want_minutes);
     EXPECT_EQ(profile.toggle_key, QString::fromUtf8(c.want_hotkey));
 
-    window._apply_engine_settings_from_ui();
-    EXPECT_EQ(window.engine->hold_ms, c.want_hold);
-    EXPECT_EQ(window.engine->max_presses, c.want_presses);
-    EXPECT_EQ(window.engine->max_minutes, c.want_minutes);
+    window.on_start();
+    ASSERT_TRUE(window.engine->is_running());
+    const RunSettings& run = window.engine->settings();
+    EXPECT_EQ(run, window._collect_run_settings_from_ui());
+    EXPECT_EQ(run.hold_ms, c.want_hold);
+    EXPECT_EQ(run.max_presses, c.want_presses);
+    EXPECT_EQ(run.max_minutes, c.want_minutes);
+    window.on_stop();
+    ASSERT_TRUE(wait_until([&] { return !window.engine->is_running(); }));
     // Neither collector writes back into the fields.
     EXPECT_EQ(window.hold_ms_var(), QString::fromUtf8(c.hold));
     EXPECT_EQ(window.toggle_key_var(), QString::fromUtf8(c.hotkey));

@@ -300,7 +300,7 @@ TEST(LateReports, FromAnotherThreadAfterTheWindowIsGoneDoNothing) {
     harness.reset();
 
     std::thread worker([&] {
-        callbacks.status("STOPPED");
+        callbacks.status(RunStatus::Stopped);
         callbacks.stats(3, 4);
         callbacks.log("[12:00:00] Engine stopped", "info");
     });
@@ -312,8 +312,7 @@ TEST(LateReports, OfARunStillGoingWhenTheWindowIsDestroyedAreDropped) {
     WindowHarness harness(WindowOptions().with_engine_timing(fast_timing()));
     harness.window().set_keys_var(QStringLiteral("e, space"));
     harness.window().set_fixed_var(QStringLiteral("1"));
-    harness.window()._apply_engine_settings_from_ui();
-    harness.window().engine->start();
+    harness.window().engine->start(harness.window()._collect_run_settings_from_ui());
     ASSERT_TRUE(harness.keyboard().wait_for_presses(5, 5s));
 
     harness.destroy_window(); // the worker reports its end into a closed gate
@@ -325,8 +324,7 @@ TEST(CloseRequest, StopsARunningEngineAndLeavesNoKeyHeld) {
     WindowHarness harness(WindowOptions().with_engine_timing(fast_timing()));
     AppUI& window = harness.window();
     window.set_fixed_var(QStringLiteral("1"));
-    window._apply_engine_settings_from_ui();
-    window.engine->start();
+    window.engine->start(window._collect_run_settings_from_ui());
     ASSERT_TRUE(harness.keyboard().wait_for_presses(3, 5s));
 
     EXPECT_TRUE(window.close());

@@ -61,11 +61,12 @@ TEST(EngineWithWin32Keyboard, PressesTheKeysInTurnAndStopsWhileTheStopKeyIsHeld)
     const auto keyboard = std::make_shared<Win32Keyboard>();
     LogLines log;
     PressivaEngine engine(keyboard, log.sink(), {}, {}, EngineTiming{.second = SHORT_SECOND});
-    engine.keys = {"e", "space", "f5"};
-    engine.stop_key = "f12";
-    engine.interval_fixed = 1;
+    RunSettings settings;
+    settings.keys = {"e", "space", "f5"};
+    settings.stop_key = "f12";
+    settings.interval_fixed = 1;
 
-    engine.start();
+    engine.start(settings);
     const bool six_presses = hook.wait_for_key_downs(6, WAIT_LIMIT);
     keyboard->press(keyboard->resolve("f12"));
     const bool stopped = wait_until_stopped(engine);

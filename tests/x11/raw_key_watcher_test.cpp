@@ -140,7 +140,9 @@ TEST(EngineStopKeyOnX11, EndsTheRunTheMomentTheKeyGoesDown) {
     // A "second" and a poll of an hour: only the watcher can end the wait.
     PressivaEngine engine(keyboard, log.callback(), {}, {},
                           EngineTiming{.second = 1h, .hold = 30ms, .poll = 1h});
-    engine.start();
+    RunSettings settings;
+    settings.keys = {"e"};
+    engine.start(settings);
     ASSERT_TRUE(log.wait_for("Interval mode: fixed"));
 
     X11Keyboard user;
