@@ -2,31 +2,89 @@
 
 #include "storage/json_conversions.h"
 
+#include <QStringList>
+#include <string>
+#include <vector>
+
 namespace pressiva::storage {
 namespace {
 
 namespace conv = json_conversions;
 
-const QString DEFAULT_KEY = QStringLiteral("e");
-
 [[noreturn]] void fail(const QString& message) {
     throw StorageError(message.toStdString());
 }
 
+// The stored members of a profile, in the order the file holds them: the one list that both
+// conversions walk. `Fields` is a FieldWriter or a FieldReader; `P` is Profile or const Profile.
+template <typename P, typename Fields> void walk_fields(P& profile, Fields& fields) {
+    auto& settings = profile.settings;
+    fields.text("name", profile.name);
+    fields.keys("keys", settings.keys);
+    fields.key_name("stop_key", settings.stop_key);
+    fields.interval_mode("interval_mode", settings.interval_mode);
+    fields.number("interval_fixed", settings.interval_fixed);
+    fields.number("interval_min", settings.interval_min);
+    fields.number("interval_max", settings.interval_max);
+    fields.number("smart_base", settings.smart_base);
+    fields.number("smart_jitter_pct", settings.smart_jitter_pct);
+    fields.truth("auto_start", profile.auto_start);
+    // Run options, stored only when they differ from their defaults, so that a profile which
+    // does not use them is written exactly as before they existed.
+    fields.optional_number("hold_ms", settings.hold_ms, run_numbers::HOLD_MS);
+    fields.optional_number("max_presses", settings.max_presses, run_numbers::MAX_PRESSES);
+    fields.optional_number("max_minutes", settings.max_minutes, run_numbers::MAX_MINUTES);
+    fields.optional_key_name("toggle_key", profile.toggle_key);
+}
+
+// Builds the stored object, member by member.
+class FieldWriter {
+public:
+    Json dict = Json::object();
+
+    void text(const char* member, const QString& value) { dict[member] = conv::to_utf8(value); }
+    void keys(const char* member, const std::vector<std::string>& keys) {
+        Json names = Json::array();
+        if (keys.empty()) {
+            names.push_back(std::string(DEFAULT_KEY));
+        }
+        for (const std::string& key : keys) {
+            names.push_back(key);
+        }
+        dict[member] = std::move(names);
+    }
+    void key_name(const char* member, const std::string& value) { dict[member] = value; }
+    void interval_mode(const char* member, const IntervalModeSetting& mode) {
+        dict[member] = mode.text();
+    }
+    void number(const char* member, long long value) { dict[member] = value; }
+    void truth(const char* member, bool value) { dict[member] = value; }
+    void optional_number(const char* member, long long value, const NumberRule& rule) {
+        if (value != rule.default_value) {
+            dict[member] = value;
+        }
+    }
+    void optional_key_name(const char* member, const QString& value) {
+        if (!value.isEmpty()) {
+            dict[member] = conv::to_utf8(value);
+        }
+    }
+};
+
 // One element per Unicode code point, so that a character outside the BMP stays whole.
-QStringList split_code_points(const QString& text) {
-    QStringList characters;
-    for (const char32_t code_point : text.toUcs4()) {
-        characters.append(QString::fromUcs4(&code_point, 1));
+std::vector<std::string> split_code_points(const std::string& text) {
+    std::vector<std::string> characters;
+    for (const char32_t code_point : conv::from_utf8(text).toUcs4()) {
+        characters.push_back(conv::to_utf8(QString::fromUcs4(&code_point, 1)));
     }
     return characters;
 }
 
-QStringList keys_from_json(const Json& value) {
+std::vector<std::string> keys_from_json(const Json& value) {
     if (!conv::is_truthy(value)) {
-        return {DEFAULT_KEY};
+        return {std::string(DEFAULT_KEY)};
     }
-    QStringList keys;
+    std::vector<std::string> keys;
     switch (value.type()) {
     case Json::value_t::array:
         for (std::size_t i = 0; i < value.size(); ++i) {
@@ -35,14 +93,14 @@ QStringList keys_from_json(const Json& value) {
                 fail(QStringLiteral("keys: expected key names (texts), got %1 as item %2")
                          .arg(conv::describe(element), QString::number(i + 1)));
             }
-            keys.append(conv::from_utf8(element.get_ref<const std::string&>()));
+            keys.push_back(element.get_ref<const std::string&>());
         }
         return keys;
     case Json::value_t::string:
-        return split_code_points(conv::from_utf8(value.get_ref<const std::string&>()));
+        return split_code_points(value.get_ref<const std::string&>());
     case Json::value_t::object:
         for (const auto& member : value.items()) {
-            keys.append(conv::from_utf8(member.key()));
+            keys.push_back(member.key());
         }
         return keys;
     default:
@@ -51,77 +109,79 @@ QStringList keys_from_json(const Json& value) {
     }
 }
 
+// Sets each field whose member the stored object holds, converting its value; a missing member
+// leaves the field as it is.
+class FieldReader {
+public:
+    explicit FieldReader(const Json& data) : data_(data) {}
+
+    void text(const char* member, QString& field) {
+        if (const Json* value = find(member)) {
+            field = conv::to_text(*value);
+        }
+    }
+    void keys(const char* member, std::vector<std::string>& field) {
+        if (const Json* value = find(member)) {
+            field = keys_from_json(*value);
+        }
+    }
+    // Key names are lower case; a stored one is lower-cased but not trimmed.
+    void key_name(const char* member, QString& field) {
+        if (const Json* value = find(member)) {
+            field = conv::to_text(*value).toLower();
+        }
+    }
+    void key_name(const char* member, std::string& field) {
+        if (const Json* value = find(member)) {
+            field = conv::to_utf8(conv::to_text(*value).toLower());
+        }
+    }
+    void interval_mode(const char* member, IntervalModeSetting& field) {
+        if (const Json* value = find(member)) {
+            field = IntervalModeSetting::from_stored_text(conv::to_utf8(conv::to_text(*value)));
+        }
+    }
+    void number(const char* member, long long& field) {
+        if (const Json* value = find(member)) {
+            field = conv::to_whole_number(*value, member);
+        }
+    }
+    void truth(const char* member, bool& field) {
+        if (const Json* value = find(member)) {
+            field = conv::is_truthy(*value);
+        }
+    }
+    void optional_number(const char* member, long long& field, const NumberRule& /*rule*/) {
+        number(member, field);
+    }
+    void optional_key_name(const char* member, QString& field) { key_name(member, field); }
+
+private:
+    const Json* find(const char* member) const {
+        const auto it = data_.find(member);
+        return it == data_.end() ? nullptr : &*it;
+    }
+
+    const Json& data_;
+};
+
 } // namespace
 
 Json Profile::to_dict() const {
-    Json keys_array = Json::array();
-    for (const QString& key : keys.isEmpty() ? QStringList{DEFAULT_KEY} : keys) {
-        keys_array.push_back(conv::to_utf8(key));
-    }
-    Json dict = Json::object();
-    dict["name"] = conv::to_utf8(name);
-    dict["keys"] = std::move(keys_array);
-    dict["stop_key"] = conv::to_utf8(stop_key);
-    dict["interval_mode"] = conv::to_utf8(interval_mode);
-    dict["interval_fixed"] = interval_fixed;
-    dict["interval_min"] = interval_min;
-    dict["interval_max"] = interval_max;
-    dict["smart_base"] = smart_base;
-    dict["smart_jitter_pct"] = smart_jitter_pct;
-    dict["auto_start"] = auto_start;
-    if (hold_ms != DEFAULT_HOLD_MS) {
-        dict["hold_ms"] = hold_ms;
-    }
-    if (max_presses != 0) {
-        dict["max_presses"] = max_presses;
-    }
-    if (max_minutes != 0) {
-        dict["max_minutes"] = max_minutes;
-    }
-    if (!toggle_key.isEmpty()) {
-        dict["toggle_key"] = conv::to_utf8(toggle_key);
-    }
-    return dict;
+    FieldWriter writer;
+    walk_fields(*this, writer);
+    return std::move(writer.dict);
 }
 
 Profile Profile::from_dict(const Json& data) {
     if (!data.is_object()) {
         fail(QStringLiteral("A profile must be a JSON object, got %1").arg(conv::describe(data)));
     }
+    // A stored profile without keys presses the default key, unlike a new record.
     Profile profile;
-    profile.keys = {DEFAULT_KEY};
-    const auto set_number = [&data](const char* member, qint64& field) {
-        if (const auto it = data.find(member); it != data.end()) {
-            field = conv::to_whole_number(*it, member);
-        }
-    };
-    if (const auto it = data.find("name"); it != data.end()) {
-        profile.name = conv::to_text(*it);
-    }
-    if (const auto it = data.find("keys"); it != data.end()) {
-        profile.keys = keys_from_json(*it);
-    }
-    if (const auto it = data.find("stop_key"); it != data.end()) {
-        profile.stop_key = conv::to_text(*it).toLower();
-    }
-    if (const auto it = data.find("interval_mode"); it != data.end()) {
-        profile.interval_mode = conv::to_text(*it);
-    }
-    set_number("interval_fixed", profile.interval_fixed);
-    set_number("interval_min", profile.interval_min);
-    set_number("interval_max", profile.interval_max);
-    set_number("smart_base", profile.smart_base);
-    set_number("smart_jitter_pct", profile.smart_jitter_pct);
-    if (const auto it = data.find("auto_start"); it != data.end()) {
-        profile.auto_start = conv::is_truthy(*it);
-    }
-    set_number("hold_ms", profile.hold_ms);
-    set_number("max_presses", profile.max_presses);
-    set_number("max_minutes", profile.max_minutes);
-    // Lower-cased like the stop key: both are key names, which are lower case.
-    if (const auto it = data.find("toggle_key"); it != data.end()) {
-        profile.toggle_key = conv::to_text(*it).toLower();
-    }
+    profile.settings.keys = {std::string(DEFAULT_KEY)};
+    FieldReader reader(data);
+    walk_fields(profile, reader);
     return profile;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "engine/run_settings.h"
+
 #include <QString>
-#include <QStringList>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -16,30 +17,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One named automation setup, as the profiles file stores it. Holds any values; the settings
-// form validates what it puts in.
+// One named automation setup, as the profiles file stores it: the settings of its runs, and
+// what the window does with them. Holds any values; the settings form validates what it puts
+// in.
 struct Profile {
-    static constexpr qint64 DEFAULT_HOLD_MS = 30;
-
     QString name = QStringLiteral("Default");
-    QStringList keys; // empty is written as ["e"]
-    QString stop_key = QStringLiteral("f12");
-    QString interval_mode = QStringLiteral("fixed");
-    qint64 interval_fixed = 13;
-    qint64 interval_min = 10;
-    qint64 interval_max = 18;
-    qint64 smart_base = 13;
-    qint64 smart_jitter_pct = 12;
-    bool auto_start = false;
-    // Run options. Each is stored only when it differs from its default, so that a profile
-    // which does not use them is written exactly as before they existed.
-    qint64 hold_ms = DEFAULT_HOLD_MS; // how long each key is held down
-    qint64 max_presses = 0;           // stop after this many presses; 0: no limit
-    qint64 max_minutes = 0;           // stop after this many minutes; 0: no limit
-    QString toggle_key;               // system-wide start/stop hotkey; empty: none
+    bool auto_start = false; // a run starts by itself when the program opens on this profile
+    QString toggle_key;      // system-wide start/stop hotkey; empty: none
+    RunSettings settings;
 
-    // The JSON object stored for this profile, members in field order; run options at their
-    // defaults are left out.
+    // The JSON object stored for this profile, members in the file's order; run options at
+    // their defaults are left out.
     Json to_dict() const;
 
     // Builds a profile from a stored object: missing members take their defaults, present

@@ -25,7 +25,7 @@ Json empty_document() {
 Json default_profile() {
     Profile profile;
     profile.name = QString::fromStdString(DEFAULT_NAME);
-    profile.keys = {QStringLiteral("e")};
+    profile.settings.keys = {std::string(DEFAULT_KEY)};
     return profile.to_dict();
 }
 

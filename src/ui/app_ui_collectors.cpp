@@ -43,7 +43,7 @@ QString lower_trimmed(const QString& text) {
 // stop key, or an unusable start/stop hotkey, checked in that order.
 FormValues collect_form(const AppUI& ui) {
     // An unreadable number falls back to the value a new profile has.
-    const storage::Profile defaults;
+    const RunSettings defaults;
     FormValues values;
     values.keys = parse_keys_list(ui.keys_var());
     if (values.keys.isEmpty())
@@ -74,30 +74,7 @@ FormValues collect_form(const AppUI& ui) {
     return values;
 }
 
-} // namespace
-
-storage::Profile AppUI::_collect_profile_from_ui(const QString& name) {
-    const FormValues values = collect_form(*this);
-    storage::Profile profile;
-    profile.name = name;
-    profile.keys = values.keys;
-    profile.stop_key = values.stop_key;
-    profile.interval_mode = QString::fromStdString(values.interval_mode.text());
-    profile.auto_start = auto_start_var();
-    profile.interval_fixed = values.interval_fixed;
-    profile.interval_min = values.interval_min;
-    profile.interval_max = values.interval_max;
-    profile.smart_base = values.smart_base;
-    profile.smart_jitter_pct = values.smart_jitter_pct;
-    profile.hold_ms = values.hold_ms;
-    profile.max_presses = values.max_presses;
-    profile.max_minutes = values.max_minutes;
-    profile.toggle_key = values.toggle_key;
-    return profile;
-}
-
-RunSettings AppUI::_collect_run_settings_from_ui() {
-    const FormValues values = collect_form(*this);
+RunSettings run_settings_of(const FormValues& values) {
     RunSettings settings;
     settings.keys.reserve(static_cast<size_t>(values.keys.size()));
     for (const QString& key : values.keys)
@@ -113,6 +90,22 @@ RunSettings AppUI::_collect_run_settings_from_ui() {
     settings.max_presses = values.max_presses;
     settings.max_minutes = values.max_minutes;
     return settings;
+}
+
+} // namespace
+
+storage::Profile AppUI::_collect_profile_from_ui(const QString& name) {
+    const FormValues values = collect_form(*this);
+    storage::Profile profile;
+    profile.name = name;
+    profile.auto_start = auto_start_var();
+    profile.toggle_key = values.toggle_key;
+    profile.settings = run_settings_of(values);
+    return profile;
+}
+
+RunSettings AppUI::_collect_run_settings_from_ui() {
+    return run_settings_of(collect_form(*this));
 }
 
 } // namespace pressiva::ui

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -203,7 +205,7 @@ TEST_F(TempAppDataTest, WriteCutShortLeavesTheOldFileWhole) {
     const QByteArray before = read_bytes(store.path);
     Profile big;
     big.name = "Big";
-    big.keys = QStringList(200, QStringLiteral("space"));
+    big.settings.keys = std::vector<std::string>(200, "space");
     std::string error;
     {
         FileSizeLimit limit(static_cast<rlim_t>(before.size()));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace pressiva::storage::testing {
 namespace {
@@ -16,7 +17,7 @@ const QByteArray NOT_WRITTEN_BY_THE_STORE = "written by someone else";
 Profile profile_named(const QString& name) {
     Profile p;
     p.name = name;
-    p.keys = {QStringLiteral("e")};
+    p.settings.keys = {"e"};
     return p;
 }
 
@@ -47,10 +48,10 @@ TEST_F(StoreTest, WritesNonAsciiNamesAsEscapesAndReadsThemBack) {
     {
         ProfileStore store;
         Profile uber = profile_named(u"Über"_s);
-        uber.keys = {u"ü"_s, u"space"_s};
-        uber.interval_mode = u"random"_s;
-        uber.interval_min = 5;
-        uber.interval_max = 9;
+        uber.settings.keys = {"ü", "space"};
+        uber.settings.interval_mode = IntervalMode::Random;
+        uber.settings.interval_min = 5;
+        uber.settings.interval_max = 9;
         uber.auto_start = true;
         store.upsert_profile(uber);
         store.set_active(u"Über"_s);
@@ -59,21 +60,22 @@ TEST_F(StoreTest, WritesNonAsciiNamesAsEscapesAndReadsThemBack) {
     ProfileStore reopened;
     EXPECT_EQ(reopened.get_active_name(), u"Über"_s);
     EXPECT_EQ(reopened.get_profile(u"Über"_s).name, u"Über"_s);
-    EXPECT_EQ(reopened.get_profile(u"Über"_s).keys, (QStringList{u"ü"_s, u"space"_s}));
+    EXPECT_EQ(reopened.get_profile(u"Über"_s).settings.keys,
+              (std::vector<std::string>{"ü", "space"}));
     EXPECT_EQ(read_bytes(config_path()), golden("uber.json"));
 }
 
 TEST_F(StoreTest, WritesEmojiAndControlCharactersAsEscapes) {
     const QString name = u"Smile 😀\t\u0001\u007f/\"\\"_s;
     Profile odd = profile_named(name);
-    odd.keys = {u"😀"_s, u"\n"_s, u"\r\b\f\u001f"_s, QString(QChar(0xFFFF))};
-    odd.stop_key = u"é"_s;
-    odd.interval_mode = u"smart"_s;
-    odd.interval_fixed = -1;
-    odd.interval_min = 0;
-    odd.interval_max = 999999;
-    odd.smart_base = std::numeric_limits<qint64>::max();
-    odd.smart_jitter_pct = std::numeric_limits<qint64>::min();
+    odd.settings.keys = {"😀", "\n", "\r\b\f\x1f", "\uffff"};
+    odd.settings.stop_key = "é";
+    odd.settings.interval_mode = IntervalMode::Smart;
+    odd.settings.interval_fixed = -1;
+    odd.settings.interval_min = 0;
+    odd.settings.interval_max = 999999;
+    odd.settings.smart_base = std::numeric_limits<long long>::max();
+    odd.settings.smart_jitter_pct = std::numeric_limits<long long>::min();
     {
         ProfileStore store;
         store.upsert_profile(odd);
@@ -86,14 +88,14 @@ TEST_F(StoreTest, WritesEmojiAndControlCharactersAsEscapes) {
 
 TEST_F(StoreTest, WritesRunOptionsAfterTheOtherMembersAndReadsThemBack) {
     Profile fast = profile_named(u"Fast"_s);
-    fast.keys = {u"space"_s};
-    fast.hold_ms = 120;
-    fast.max_presses = 500;
-    fast.max_minutes = 45;
+    fast.settings.keys = {"space"};
+    fast.settings.hold_ms = 120;
+    fast.settings.max_presses = 500;
+    fast.settings.max_minutes = 45;
     fast.toggle_key = u"ctrl+f6"_s;
     Profile timed = profile_named(u"Timed"_s);
-    timed.keys = {u"e"_s};
-    timed.max_minutes = 1;
+    timed.settings.keys = {"e"};
+    timed.settings.max_minutes = 1;
     {
         ProfileStore store;
         store.upsert_profile(fast);
@@ -120,7 +122,7 @@ TEST_F(StoreTest, UpsertOfAStoredNameReplacesTheObjectInPlace) {
         store_over(R"({"active": "Default", "profiles": {"Work": {"note": "gone", "name": "Work"},)"
                    R"( "Default": {}}})");
     Profile work = profile_named("Work");
-    work.interval_fixed = 2;
+    work.settings.interval_fixed = 2;
     store->upsert_profile(work);
     EXPECT_TRUE(file_was_written(*store));
     EXPECT_EQ(compact(*store), R"({"active":"Default","profiles":{"Work":)" +
@@ -193,7 +195,7 @@ TEST_F(StoreTest, GetProfileOfAnUnknownNameGivesDefaultAndReadsWriteNothing) {
     auto store = store_over(
         R"({"active": "Default", "profiles": {"Default": {"name": "Default", "interval_fixed": 4}, "Work": {"name": "W"}}})");
     Profile expected = profile_named("Default");
-    expected.interval_fixed = 4;
+    expected.settings.interval_fixed = 4;
     EXPECT_EQ(store->get_profile("Nobody"), expected);
     // The record's name is the object's "name" member, not the name it is stored under.
     EXPECT_EQ(store->get_profile("Work").name, "W");

@@ -1,6 +1,5 @@
 #include "storage/profile.h"
 
-#include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -10,12 +9,15 @@ namespace pressiva::storage {
 
 // Readable failure output for records.
 void PrintTo(const Profile& p, std::ostream* os) {
-    *os << "{name=" << p.name.toStdString() << " keys=[" << p.keys.join(u'|').toStdString()
-        << "] stop_key=" << p.stop_key.toStdString()
-        << " interval_mode=" << p.interval_mode.toStdString() << " " << p.interval_fixed << "/"
-        << p.interval_min << "/" << p.interval_max << "/" << p.smart_base << "/"
-        << p.smart_jitter_pct << " auto_start=" << p.auto_start << " hold_ms=" << p.hold_ms
-        << " max_presses=" << p.max_presses << " max_minutes=" << p.max_minutes
+    const RunSettings& s = p.settings;
+    *os << "{name=" << p.name.toStdString() << " keys=[";
+    for (const std::string& key : s.keys) {
+        *os << key << (&key == &s.keys.back() ? "" : "|");
+    }
+    *os << "] stop_key=" << s.stop_key << " interval_mode=" << s.interval_mode.text() << " "
+        << s.interval_fixed << "/" << s.interval_min << "/" << s.interval_max << "/" << s.smart_base
+        << "/" << s.smart_jitter_pct << " auto_start=" << p.auto_start << " hold_ms=" << s.hold_ms
+        << " max_presses=" << s.max_presses << " max_minutes=" << s.max_minutes
         << " toggle_key=" << p.toggle_key.toStdString() << "}";
 }
 
@@ -26,7 +28,7 @@ using namespace Qt::StringLiterals;
 // The record from_dict gives for an object without members.
 Profile default_record() {
     Profile p;
-    p.keys = {QStringLiteral("e")};
+    p.settings.keys = {"e"};
     return p;
 }
 
@@ -48,139 +50,160 @@ TEST_P(FromDictConverts, MembersIntoFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FromDictConverts,
-                         ::testing::Values(FromDictCase{R"({})", [](Profile&) {}},
-                                           FromDictCase{R"({"unknown": 1, "more": {"x": []}})",
-                                                        [](Profile&) {}},
-                                           // Text conversion.
-                                           FromDictCase{R"({"name": ""})",
-                                                        [](Profile& p) { p.name = ""; }},
-                                           FromDictCase{R"({"name": "Über"})",
-                                                        [](Profile& p) { p.name = u"Über"_s; }},
-                                           FromDictCase{R"({"name": 12})",
-                                                        [](Profile& p) { p.name = "12"; }},
-                                           FromDictCase{R"({"name": -3})",
-                                                        [](Profile& p) { p.name = "-3"; }},
-                                           FromDictCase{R"({"name": 1.5})",
-                                                        [](Profile& p) { p.name = "1.5"; }},
-                                           FromDictCase{R"({"name": true})",
-                                                        [](Profile& p) { p.name = "true"; }},
-                                           FromDictCase{R"({"name": null})",
-                                                        [](Profile& p) { p.name = "null"; }},
-                                           FromDictCase{
-                                               R"({"name": [1, "a", {}]})",
-                                               [](Profile& p) { p.name = R"([1,"a",{}])"; }},
-                                           FromDictCase{R"({"stop_key": ""})",
-                                                        [](Profile& p) { p.stop_key = ""; }},
-                                           FromDictCase{R"({"stop_key": " F12 "})",
-                                                        [](Profile& p) { p.stop_key = " f12 "; }},
-                                           FromDictCase{R"({"stop_key": "ÄÖ"})",
-                                                        [](Profile& p) { p.stop_key = u"äö"_s; }},
-                                           FromDictCase{R"({"stop_key": 12})",
-                                                        [](Profile& p) { p.stop_key = "12"; }},
-                                           FromDictCase{
-                                               R"({"interval_mode": "Random"})",
-                                               [](Profile& p) { p.interval_mode = "Random"; }},
-                                           FromDictCase{
-                                               R"({"interval_mode": " smart "})",
-                                               [](Profile& p) { p.interval_mode = " smart "; }},
-                                           // Keys.
-                                           FromDictCase{R"({"keys": null})", [](Profile&) {}},
-                                           FromDictCase{R"({"keys": []})", [](Profile&) {}},
-                                           FromDictCase{R"({"keys": ""})", [](Profile&) {}},
-                                           FromDictCase{R"({"keys": false})", [](Profile&) {}},
-                                           FromDictCase{R"({"keys": 0})", [](Profile&) {}},
-                                           FromDictCase{R"({"keys": 0.0})", [](Profile&) {}},
-                                           FromDictCase{R"({"keys": {}})", [](Profile&) {}},
-                                           FromDictCase{R"({"keys": "ab"})",
-                                                        [](Profile& p) {
-                                                            p.keys = QStringList{"a", "b"};
-                                                        }},
-                                           FromDictCase{R"({"keys": "x😀"})",
-                                                        [](Profile& p) {
-                                                            p.keys = QStringList{"x", u"😀"_s};
-                                                        }},
-                                           FromDictCase{R"({"keys": [" E ", ""]})",
-                                                        [](Profile& p) {
-                                                            p.keys = QStringList{" E ", ""};
-                                                        }},
-                                           FromDictCase{
-                                               R"({"keys": ["space", "F1", "space"]})",
-                                               [](Profile& p) {
-                                                   p.keys = QStringList{"space", "F1", "space"};
-                                               }},
-                                           FromDictCase{R"({"keys": {"b": 1, "a": null}})",
-                                                        [](Profile& p) {
-                                                            p.keys = QStringList{"b", "a"};
-                                                        }},
-                                           // Number conversion.
-                                           FromDictCase{R"({"interval_fixed": 13.7})",
-                                                        [](Profile& p) { p.interval_fixed = 13; }},
-                                           FromDictCase{R"({"interval_min": -2.5})",
-                                                        [](Profile& p) { p.interval_min = -2; }},
-                                           FromDictCase{R"({"interval_max": 0.9})",
-                                                        [](Profile& p) { p.interval_max = 0; }},
-                                           FromDictCase{R"({"smart_base": "15"})",
-                                                        [](Profile& p) { p.smart_base = 15; }},
-                                           FromDictCase{R"({"smart_base": " +15 "})",
-                                                        [](Profile& p) { p.smart_base = 15; }},
-                                           FromDictCase{"{\"smart_base\": \"\\u00a0-7\\u3000\\n\"}",
-                                                        [](Profile& p) { p.smart_base = -7; }},
-                                           FromDictCase{R"({"smart_jitter_pct": true})",
-                                                        [](Profile& p) { p.smart_jitter_pct = 1; }},
-                                           FromDictCase{R"({"smart_jitter_pct": false})",
-                                                        [](Profile& p) { p.smart_jitter_pct = 0; }},
-                                           FromDictCase{R"({"interval_fixed": -5})",
-                                                        [](Profile& p) { p.interval_fixed = -5; }},
-                                           FromDictCase{
-                                               R"({"interval_fixed": 9223372036854775807})",
-                                               [](Profile& p) {
-                                                   p.interval_fixed = 9223372036854775807LL;
-                                               }},
-                                           FromDictCase{
-                                               R"({"interval_fixed": "-9223372036854775808"})",
-                                               [](Profile& p) {
-                                                   p.interval_fixed = -9223372036854775807LL - 1;
-                                               }},
-                                           FromDictCase{R"({"interval_fixed": -9.2e18})",
-                                                        [](Profile& p) {
-                                                            p.interval_fixed =
-                                                                -9200000000000000000LL;
-                                                        }},
-                                           // Truth test.
-                                           FromDictCase{R"({"auto_start": "false"})",
-                                                        [](Profile& p) { p.auto_start = true; }},
-                                           FromDictCase{R"({"auto_start": "0"})",
-                                                        [](Profile& p) { p.auto_start = true; }},
-                                           FromDictCase{R"({"auto_start": 1})",
-                                                        [](Profile& p) { p.auto_start = true; }},
-                                           FromDictCase{R"({"auto_start": [0]})",
-                                                        [](Profile& p) { p.auto_start = true; }},
-                                           FromDictCase{R"({"auto_start": 0})", [](Profile&) {}},
-                                           FromDictCase{R"({"auto_start": 0.0})", [](Profile&) {}},
-                                           FromDictCase{R"({"auto_start": ""})", [](Profile&) {}},
-                                           FromDictCase{R"({"auto_start": []})", [](Profile&) {}},
-                                           FromDictCase{R"({"auto_start": {}})", [](Profile&) {}},
-                                           FromDictCase{R"({"auto_start": null})", [](Profile&) {}},
-                                           // Run options: numbers and a key name, as above.
-                                           FromDictCase{R"({"hold_ms": 250})",
-                                                        [](Profile& p) { p.hold_ms = 250; }},
-                                           FromDictCase{R"({"hold_ms": " 45 "})",
-                                                        [](Profile& p) { p.hold_ms = 45; }},
-                                           FromDictCase{R"({"hold_ms": 30})", [](Profile&) {}},
-                                           FromDictCase{R"({"max_presses": 99.9})",
-                                                        [](Profile& p) { p.max_presses = 99; }},
-                                           FromDictCase{R"({"max_presses": -1})",
-                                                        [](Profile& p) { p.max_presses = -1; }},
-                                           FromDictCase{R"({"max_minutes": true})",
-                                                        [](Profile& p) { p.max_minutes = 1; }},
-                                           FromDictCase{
-                                               R"({"toggle_key": "Ctrl+F6"})",
-                                               [](Profile& p) { p.toggle_key = "ctrl+f6"; }},
-                                           FromDictCase{R"({"toggle_key": " F6 "})",
-                                                        [](Profile& p) { p.toggle_key = " f6 "; }},
-                                           FromDictCase{R"({"toggle_key": 7})",
-                                                        [](Profile& p) { p.toggle_key = "7"; }},
-                                           FromDictCase{R"({"toggle_key": ""})", [](Profile&) {}}));
+                         ::
+                             testing::
+                                 Values(FromDictCase{R"({})", [](Profile&) {}},
+                                        FromDictCase{R"({"unknown": 1, "more": {"x": []}})",
+                                                     [](Profile&) {}},
+                                        // Text conversion.
+                                        FromDictCase{R"({"name": ""})",
+                                                     [](Profile& p) { p.name = ""; }},
+                                        FromDictCase{R"({"name": "Über"})",
+                                                     [](Profile& p) { p.name = u"Über"_s; }},
+                                        FromDictCase{R"({"name": 12})",
+                                                     [](Profile& p) { p.name = "12"; }},
+                                        FromDictCase{R"({"name": -3})",
+                                                     [](Profile& p) { p.name = "-3"; }},
+                                        FromDictCase{R"({"name": 1.5})",
+                                                     [](Profile& p) { p.name = "1.5"; }},
+                                        FromDictCase{R"({"name": true})",
+                                                     [](Profile& p) { p.name = "true"; }},
+                                        FromDictCase{R"({"name": null})",
+                                                     [](Profile& p) { p.name = "null"; }},
+                                        FromDictCase{R"({"name": [1, "a", {}]})",
+                                                     [](Profile& p) { p.name = R"([1,"a",{}])"; }},
+                                        FromDictCase{R"({"stop_key": ""})",
+                                                     [](Profile& p) { p.settings.stop_key = ""; }},
+                                        FromDictCase{
+                                            R"({"stop_key": " F12 "})",
+                                            [](Profile& p) { p.settings.stop_key = " f12 "; }},
+                                        FromDictCase{
+                                            R"({"stop_key": "ÄÖ"})",
+                                            [](Profile& p) { p.settings.stop_key = "äö"; }},
+                                        FromDictCase{
+                                            R"({"stop_key": 12})",
+                                            [](Profile& p) { p.settings.stop_key = "12"; }},
+                                        FromDictCase{R"({"interval_mode": "Random"})",
+                                                     [](Profile& p) {
+                                                         p.settings.interval_mode =
+                                                             IntervalModeSetting::from_stored_text(
+                                                                 "Random");
+                                                     }},
+                                        FromDictCase{R"({"interval_mode": " smart "})",
+                                                     [](Profile& p) {
+                                                         p.settings.interval_mode =
+                                                             IntervalModeSetting::from_stored_text(
+                                                                 " smart ");
+                                                     }},
+                                        // Keys.
+                                        FromDictCase{R"({"keys": null})", [](Profile&) {}},
+                                        FromDictCase{R"({"keys": []})", [](Profile&) {}},
+                                        FromDictCase{R"({"keys": ""})", [](Profile&) {}},
+                                        FromDictCase{R"({"keys": false})", [](Profile&) {}},
+                                        FromDictCase{R"({"keys": 0})", [](Profile&) {}},
+                                        FromDictCase{R"({"keys": 0.0})", [](Profile&) {}},
+                                        FromDictCase{R"({"keys": {}})", [](Profile&) {}},
+                                        FromDictCase{R"({"keys": "ab"})",
+                                                     [](Profile& p) {
+                                                         p.settings.keys = {"a", "b"};
+                                                     }},
+                                        FromDictCase{R"({"keys": "x😀"})",
+                                                     [](Profile& p) {
+                                                         p.settings.keys = {"x", "😀"};
+                                                     }},
+                                        FromDictCase{R"({"keys": [" E ", ""]})",
+                                                     [](Profile& p) {
+                                                         p.settings.keys = {" E ", ""};
+                                                     }},
+                                        FromDictCase{R"({"keys": ["space", "F1", "space"]})",
+                                                     [](Profile& p) {
+                                                         p.settings.keys = {"space", "F1", "space"};
+                                                     }},
+                                        FromDictCase{R"({"keys": {"b": 1, "a": null}})",
+                                                     [](Profile& p) {
+                                                         p.settings.keys = {"b", "a"};
+                                                     }},
+                                        // Number conversion.
+                                        FromDictCase{
+                                            R"({"interval_fixed": 13.7})",
+                                            [](Profile& p) { p.settings.interval_fixed = 13; }},
+                                        FromDictCase{
+                                            R"({"interval_min": -2.5})",
+                                            [](Profile& p) { p.settings.interval_min = -2; }},
+                                        FromDictCase{
+                                            R"({"interval_max": 0.9})",
+                                            [](Profile& p) { p.settings.interval_max = 0; }},
+                                        FromDictCase{
+                                            R"({"smart_base": "15"})",
+                                            [](Profile& p) { p.settings.smart_base = 15; }},
+                                        FromDictCase{
+                                            R"({"smart_base": " +15 "})",
+                                            [](Profile& p) { p.settings.smart_base = 15; }},
+                                        FromDictCase{
+                                            "{\"smart_base\": \"\\u00a0-7\\u3000\\n\"}",
+                                            [](Profile& p) { p.settings.smart_base = -7; }},
+                                        FromDictCase{
+                                            R"({"smart_jitter_pct": true})",
+                                            [](Profile& p) { p.settings.smart_jitter_pct = 1; }},
+                                        FromDictCase{
+                                            R"({"smart_jitter_pct": false})",
+                                            [](Profile& p) { p.settings.smart_jitter_pct = 0; }},
+                                        FromDictCase{
+                                            R"({"interval_fixed": -5})",
+                                            [](Profile& p) { p.settings.interval_fixed = -5; }},
+                                        FromDictCase{R"({"interval_fixed": 9223372036854775807})",
+                                                     [](Profile& p) {
+                                                         p.settings.interval_fixed =
+                                                             9223372036854775807LL;
+                                                     }},
+                                        FromDictCase{
+                                            R"({"interval_fixed": "-9223372036854775808"})",
+                                            [](Profile& p) {
+                                                p.settings.interval_fixed =
+                                                    -9223372036854775807LL - 1;
+                                            }},
+                                        FromDictCase{R"({"interval_fixed": -9.2e18})",
+                                                     [](Profile& p) {
+                                                         p.settings.interval_fixed =
+                                                             -9200000000000000000LL;
+                                                     }},
+                                        // Truth test.
+                                        FromDictCase{R"({"auto_start": "false"})",
+                                                     [](Profile& p) { p.auto_start = true; }},
+                                        FromDictCase{R"({"auto_start": "0"})",
+                                                     [](Profile& p) { p.auto_start = true; }},
+                                        FromDictCase{R"({"auto_start": 1})",
+                                                     [](Profile& p) { p.auto_start = true; }},
+                                        FromDictCase{R"({"auto_start": [0]})",
+                                                     [](Profile& p) { p.auto_start = true; }},
+                                        FromDictCase{R"({"auto_start": 0})", [](Profile&) {}},
+                                        FromDictCase{R"({"auto_start": 0.0})", [](Profile&) {}},
+                                        FromDictCase{R"({"auto_start": ""})", [](Profile&) {}},
+                                        FromDictCase{R"({"auto_start": []})", [](Profile&) {}},
+                                        FromDictCase{R"({"auto_start": {}})", [](Profile&) {}},
+                                        FromDictCase{R"({"auto_start": null})", [](Profile&) {}},
+                                        // Run options: numbers and a key name, as above.
+                                        FromDictCase{R"({"hold_ms": 250})",
+                                                     [](Profile& p) { p.settings.hold_ms = 250; }},
+                                        FromDictCase{R"({"hold_ms": " 45 "})",
+                                                     [](Profile& p) { p.settings.hold_ms = 45; }},
+                                        FromDictCase{R"({"hold_ms": 30})", [](Profile&) {}},
+                                        FromDictCase{
+                                            R"({"max_presses": 99.9})",
+                                            [](Profile& p) { p.settings.max_presses = 99; }},
+                                        FromDictCase{
+                                            R"({"max_presses": -1})",
+                                            [](Profile& p) { p.settings.max_presses = -1; }},
+                                        FromDictCase{
+                                            R"({"max_minutes": true})",
+                                            [](Profile& p) { p.settings.max_minutes = 1; }},
+                                        FromDictCase{R"({"toggle_key": "Ctrl+F6"})",
+                                                     [](Profile& p) { p.toggle_key = "ctrl+f6"; }},
+                                        FromDictCase{R"({"toggle_key": " F6 "})",
+                                                     [](Profile& p) { p.toggle_key = " f6 "; }},
+                                        FromDictCase{R"({"toggle_key": 7})",
+                                                     [](Profile& p) { p.toggle_key = "7"; }},
+                                        FromDictCase{R"({"toggle_key": ""})", [](Profile&) {}}));
 
 struct FromDictFailure {
     const char* input;
@@ -255,6 +278,18 @@ INSTANTIATE_TEST_SUITE_P(
         FromDictFailure{R"(true)", "A profile must be a JSON object, got true"},
         FromDictFailure{R"(null)", "A profile must be a JSON object, got null"}));
 
+// A mode text that names no mode exactly runs as the smart mode but stays as it was stored.
+TEST(FromDict, KeepsAModeTextThatNamesNoModeAndWritesItBack) {
+    for (const std::string text : {"Random", " smart ", "Fixed", "turbo", ""}) {
+        Json data = Json::object();
+        data["interval_mode"] = text;
+        const Profile profile = Profile::from_dict(data);
+        EXPECT_EQ(profile.settings.interval_mode.mode(), IntervalMode::Smart) << text;
+        EXPECT_EQ(profile.settings.interval_mode.text(), text);
+        EXPECT_EQ(profile.to_dict()["interval_mode"], text);
+    }
+}
+
 TEST(FromDict, RefusesNonFiniteRealsHeldInMemory) {
     // The file parser never produces them, but a document built in code can hold them.
     Json data = Json::object();
@@ -283,9 +318,9 @@ TEST(ToDict, WritesMembersInFieldOrderAndEmptyKeysAsE) {
               R"({"name":"Work","keys":["e"],"stop_key":"f12","interval_mode":"fixed",)"
               R"("interval_fixed":13,"interval_min":10,"interval_max":18,"smart_base":13,)"
               R"("smart_jitter_pct":12,"auto_start":false})");
-    p.keys = {"space", "f1"};
+    p.settings.keys = {"space", "f1"};
     p.auto_start = true;
-    p.interval_fixed = -4;
+    p.settings.interval_fixed = -4;
     const Json dict = p.to_dict();
     EXPECT_EQ(dict["keys"].dump(), R"(["space","f1"])");
     EXPECT_EQ(dict["interval_fixed"], -4);
@@ -320,41 +355,45 @@ TEST_P(ToDictRunOptions, AreWrittenOnlyWhenNotAtTheirDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ToDictRunOptions,
     ::testing::Values(
-        RunOptionCase{[](Profile&) {}, ""}, RunOptionCase{[](Profile& p) { p.hold_ms = 30; }, ""},
-        RunOptionCase{[](Profile& p) { p.hold_ms = 10; }, R"(,"hold_ms":10)"},
-        RunOptionCase{[](Profile& p) { p.max_presses = 100; }, R"(,"max_presses":100)"},
-        RunOptionCase{[](Profile& p) { p.max_minutes = 5; }, R"(,"max_minutes":5)"},
+        RunOptionCase{[](Profile&) {}, ""},
+        RunOptionCase{[](Profile& p) { p.settings.hold_ms = 30; }, ""},
+        RunOptionCase{[](Profile& p) { p.settings.hold_ms = 10; }, R"(,"hold_ms":10)"},
+        RunOptionCase{[](Profile& p) { p.settings.max_presses = 100; }, R"(,"max_presses":100)"},
+        RunOptionCase{[](Profile& p) { p.settings.max_minutes = 5; }, R"(,"max_minutes":5)"},
         RunOptionCase{[](Profile& p) { p.toggle_key = "f6"; }, R"(,"toggle_key":"f6")"},
         RunOptionCase{[](Profile& p) {
                           p.toggle_key = "ctrl+f6";
-                          p.max_minutes = 30;
-                          p.max_presses = -1;
-                          p.hold_ms = 0;
+                          p.settings.max_minutes = 30;
+                          p.settings.max_presses = -1;
+                          p.settings.hold_ms = 0;
                       },
                       R"(,"hold_ms":0,"max_presses":-1,"max_minutes":30,"toggle_key":"ctrl+f6")"}));
 
 TEST(ToDict, FromDictGivesTheRecordBack) {
     Profile plain;
-    plain.keys = {"e"};
+    plain.settings.keys = {"e"};
     Profile unusual;
     unusual.name = u"Über 😀 \t\"\\"_s;
-    unusual.keys = {u"😀"_s, " E ", "", "ctrl+shift+s"};
-    unusual.stop_key = u"é"_s;
-    unusual.interval_mode = "Turbo";
-    unusual.interval_fixed = std::numeric_limits<qint64>::min();
-    unusual.interval_min = std::numeric_limits<qint64>::max();
-    unusual.interval_max = 0;
-    unusual.smart_base = -1;
-    unusual.smart_jitter_pct = 80;
+    unusual.settings.keys = {"😀", " E ", "", "ctrl+shift+s"};
+    unusual.settings.stop_key = "é";
+    unusual.settings.interval_mode = IntervalModeSetting::from_stored_text("Turbo");
+    unusual.settings.interval_fixed = std::numeric_limits<long long>::min();
+    unusual.settings.interval_min = std::numeric_limits<long long>::max();
+    unusual.settings.interval_max = 0;
+    unusual.settings.smart_base = -1;
+    unusual.settings.smart_jitter_pct = 80;
     unusual.auto_start = true;
-    unusual.hold_ms = 60000;
-    unusual.max_presses = 999999;
-    unusual.max_minutes = std::numeric_limits<qint64>::min();
+    unusual.settings.hold_ms = 60000;
+    unusual.settings.max_presses = 999999;
+    unusual.settings.max_minutes = std::numeric_limits<long long>::min();
     unusual.toggle_key = u"ctrl+é"_s;
     Profile unnamed;
     unnamed.name = "";
-    unnamed.keys = {"a", "a"};
-    for (const Profile& p : {plain, unusual, unnamed}) {
+    unnamed.settings.keys = {"a", "a"};
+    Profile random;
+    random.settings.keys = {"q"};
+    random.settings.interval_mode = IntervalMode::Random;
+    for (const Profile& p : {plain, unusual, unnamed, random}) {
         EXPECT_EQ(Profile::from_dict(p.to_dict()), p);
         EXPECT_EQ(Profile::from_dict(Json::parse(p.to_dict().dump())), p);
     }

@@ -66,22 +66,20 @@ TEST_P(FormCollectors, GiveTheSameValuesToTheProfileAndToTheEngine) {
 
     const storage::Profile profile = window._collect_profile_from_ui(QStringLiteral(" Work "));
     EXPECT_EQ(profile.name, QStringLiteral(" Work ")) << "the name is the caller's business";
-    QStringList want_keys;
-    for (const auto& key : want.keys)
-        want_keys << QString::fromStdString(key);
-    EXPECT_EQ(profile.keys, want_keys);
-    EXPECT_EQ(profile.stop_key.toStdString(), want.stop_key);
-    EXPECT_EQ(profile.interval_mode.toStdString(), want.mode);
-    EXPECT_EQ(profile.interval_fixed, want.fixed);
-    EXPECT_EQ(profile.interval_min, want.rmin);
-    EXPECT_EQ(profile.interval_max, want.rmax);
-    EXPECT_EQ(profile.smart_base, want.smart_base);
-    EXPECT_EQ(profile.smart_jitter_pct, want.jitter);
+    EXPECT_EQ(profile.settings.keys, want.keys);
+    EXPECT_EQ(profile.settings.stop_key, want.stop_key);
+    EXPECT_EQ(profile.settings.interval_mode.text(), want.mode);
+    EXPECT_EQ(profile.settings.interval_fixed, want.fixed);
+    EXPECT_EQ(profile.settings.interval_min, want.rmin);
+    EXPECT_EQ(profile.settings.interval_max, want.rmax);
+    EXPECT_EQ(profile.settings.smart_base, want.smart_base);
+    EXPECT_EQ(profile.settings.smart_jitter_pct, want.jitter);
 
     const RunSettings collected = window._collect_run_settings_from_ui();
     start_from_form(window);
     const RunSettings& run = window.engine->settings();
     EXPECT_EQ(run, collected);
+    EXPECT_EQ(run, profile.settings);
     EXPECT_EQ(run.keys, want.keys);
     EXPECT_EQ(run.stop_key, want.stop_key);
     EXPECT_EQ(run.interval_mode.text(), want.mode);

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace pressiva::ui::testing {
 namespace {
@@ -54,8 +56,8 @@ TEST(ProfileCommands, SaveStoresTheParsedFormAndLeavesTheFieldAsTyped) {
     type_into(window.keys_entry, QStringLiteral("E, Space"));
     click(window.save_profile_btn);
 
-    EXPECT_EQ(window.store->get_profile(QStringLiteral("Default")).keys,
-              QStringList({"e", "space"}));
+    EXPECT_EQ(window.store->get_profile(QStringLiteral("Default")).settings.keys,
+              std::vector<std::string>({"e", "space"}));
     EXPECT_EQ(stored_profile(ui.app_data(), "Default")["keys"].toVariant().toStringList(),
               QStringList({"e", "space"}));
     EXPECT_EQ(writes.writes(), 1);
@@ -99,7 +101,8 @@ TEST(ProfileCommands, SaveAsStoresTheTrimmedNameSelectsItAndWritesTwice) {
                                           QStringLiteral("Enter new profile name:")}}));
     EXPECT_EQ(writes.writes(), 2);
     EXPECT_EQ(window.store->list_profiles(), QStringList({"Default", "Work"}));
-    EXPECT_EQ(window.store->get_profile(QStringLiteral("Work")).keys, QStringList({"q"}));
+    EXPECT_EQ(window.store->get_profile(QStringLiteral("Work")).settings.keys,
+              std::vector<std::string>({"q"}));
     EXPECT_EQ(stored_document(ui.app_data())["active"].toString(), QStringLiteral("Work"));
     EXPECT_EQ(window.active_profile_name(), QStringLiteral("Work"));
     EXPECT_EQ(window.profile_combo->count(), 2);
@@ -268,7 +271,7 @@ TEST_P(UnconvertibleProfile, OnSelectionTheWindowStaysUsable) {
 
     // Saving over it replaces the broken object with the form's values.
     click(window.save_profile_btn);
-    EXPECT_EQ(window.store->get_profile(QStringLiteral("Work")).interval_fixed, 13);
+    EXPECT_EQ(window.store->get_profile(QStringLiteral("Work")).settings.interval_fixed, 13);
 }
 
 INSTANTIATE_TEST_SUITE_P(

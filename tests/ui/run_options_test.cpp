@@ -96,9 +96,9 @@ TEST_P(RunOptionsCollect, GiveTheSameValuesToTheProfileAndToTheEngine) {
         return;
     }
     const storage::Profile profile = window._collect_profile_from_ui(QStringLiteral("Default"));
-    EXPECT_EQ(profile.hold_ms, c.want_hold);
-    EXPECT_EQ(profile.max_presses, c.want_presses);
-    EXPECT_EQ(profile.max_minutes, c.want_minutes);
+    EXPECT_EQ(profile.settings.hold_ms, c.want_hold);
+    EXPECT_EQ(profile.settings.max_presses, c.want_presses);
+    EXPECT_EQ(profile.settings.max_minutes, c.want_minutes);
     EXPECT_EQ(profile.toggle_key, QString::fromUtf8(c.want_hotkey));
 
     window.on_start();
@@ -178,7 +178,7 @@ TEST(RunOptions, SaveAndSaveAsKeepThemAfterTheOtherMembers) {
     ui.dialogs().prompt_answers.push_back(QStringLiteral("Copy"));
     click(window.save_as_btn);
     EXPECT_EQ(window.store->get_profile(QStringLiteral("Copy")).toggle_key, QStringLiteral("f6"));
-    EXPECT_EQ(window.store->get_profile(QStringLiteral("Copy")).hold_ms, 250);
+    EXPECT_EQ(window.store->get_profile(QStringLiteral("Copy")).settings.hold_ms, 250);
 
     // Selected again, each profile shows what was saved.
     pick(window.profile_combo, QStringLiteral("Default"));
