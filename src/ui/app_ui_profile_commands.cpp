@@ -66,27 +66,8 @@ void AppUI::load_profile(const QString& name) {
                    QStringLiteral("error"));
     }
 
-    const RunSettings& settings = profile.settings;
-    QStringList keys;
-    for (const std::string& key : settings.keys)
-        keys << QString::fromStdString(key);
-    const QString mode = QString::fromStdString(settings.interval_mode.text());
-    set_keys_var(keys.isEmpty() ? QStringLiteral("e") : keys.join(QStringLiteral(", ")));
-    set_stop_var(settings.stop_key.empty() ? QStringLiteral("f12")
-                                           : QString::fromStdString(settings.stop_key));
-    set_mode_var(mode.isEmpty() ? QStringLiteral("fixed") : mode);
-    set_fixed_var(QString::number(settings.interval_fixed));
-    set_rmin_var(QString::number(settings.interval_min));
-    set_rmax_var(QString::number(settings.interval_max));
-    set_smart_base_var(QString::number(settings.smart_base));
-    set_smart_jitter_var(QString::number(settings.smart_jitter_pct));
-    set_auto_start_var(profile.auto_start);
-    set_hold_ms_var(QString::number(settings.hold_ms));
-    set_max_presses_var(QString::number(settings.max_presses));
-    set_max_minutes_var(QString::number(settings.max_minutes));
-    set_toggle_key_var(profile.toggle_key);
-
-    _refresh_mode_fields();
+    profiles_card->form()->show_profile(profile);
+    controls_card->run_options()->show_profile(profile);
     _refresh_profile_combo();
 }
 

@@ -66,14 +66,11 @@ void AppUI::_show_stats(long long presses, long long runtime_sec) {
 void AppUI::_lock_inputs(bool lock) {
     // A disabled list cannot be picked from; an enabled one is read-only (it is not editable),
     // so re-enabling returns both lists to read-only rather than free typing.
-    const QList<QWidget*> inputs = {
-        keys_entry,        stop_entry,       profile_combo,    mode_combo,      fixed_entry,
-        rmin_entry,        rmax_entry,       smart_base_entry, smart_jit_entry, save_profile_btn,
-        save_as_btn,       delete_btn,       autostart_chk,    hold_entry,      max_presses_entry,
-        max_minutes_entry, toggle_key_entry,
-    };
+    const QList<QWidget*> inputs = {profile_combo, save_profile_btn, save_as_btn, delete_btn};
     for (QWidget* input : inputs)
         input->setEnabled(!lock);
+    profiles_card->form()->set_inputs_enabled(!lock);
+    controls_card->run_options()->set_inputs_enabled(!lock);
 }
 
 } // namespace pressiva::ui

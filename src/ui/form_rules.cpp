@@ -209,6 +209,10 @@ QStringList parse_keys_list(const QString& text) {
     return keys;
 }
 
+long long clamp_to(const QString& text, const NumberRule& rule) {
+    return clamp_int(text, rule.default_value, rule.minimum, rule.maximum);
+}
+
 long long clamp_int(const QString& text, long long fallback, long long mn, long long mx) {
     const std::optional<double> value = read_finite_number(trim_text(text));
     if (!value) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/run_settings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +14,9 @@ QStringList parse_keys_list(const QString& text);
 // Text that is not a number (or is infinite or NaN) gives `fallback`, unclamped.
 long long clamp_int(const QString& text, long long fallback, long long mn = 1,
                     long long mx = 999999);
+
+// clamp_int with the default and the bounds of a number's row in the run settings' table.
+long long clamp_to(const QString& text, const NumberRule& rule);
 
 // Removes Unicode white space at both ends.
 QString trim_text(const QString& text);

@@ -25,18 +25,6 @@ std::optional<std::vector<keyboard::KeyStroke>> try_parse(const QString& name) {
 
 } // namespace
 
-long long parse_hold_ms(const QString& text) {
-    return clamp_int(text, HOLD_MS_DEFAULT, HOLD_MS_MIN, HOLD_MS_MAX);
-}
-
-long long parse_max_presses(const QString& text) {
-    return clamp_int(text, 0, 0, MAX_PRESSES_LIMIT);
-}
-
-long long parse_max_minutes(const QString& text) {
-    return clamp_int(text, 0, 0, MAX_MINUTES_LIMIT);
-}
-
 QString parse_toggle_key(const QString& text, const QString& stop_key) {
     const QString hotkey = trim_text(text).toLower();
     if (hotkey.isEmpty()) {

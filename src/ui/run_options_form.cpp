@@ -1,7 +1,11 @@
 #include "ui/run_options_form.h"
 
+#include "engine/run_settings.h"
+#include "storage/profile.h"
 #include "ui/card_parts.h"
+#include "ui/form_rules.h"
 #include "ui/grid_cell.h"
+#include "ui/run_option_rules.h"
 #include "ui/theme.h"
 
 #include <QGridLayout>
@@ -43,7 +47,9 @@ RunOptionsForm::RunOptionsForm(QWidget* parent) : QWidget(parent) {
           {0, 0, 1, 2}, Sticky::West, {.bottom = 10});
     // Created in reading order, which is the order Tab visits them in.
     hold_entry_ = add_field(grid, this, {1, 0}, QStringLiteral("Hold each press (ms)"),
-                            QStringLiteral("How long each key is held down: 10 to 60000 ms."));
+                            QStringLiteral("How long each key is held down: %1 to %2 ms.")
+                                .arg(run_numbers::HOLD_MS.minimum)
+                                .arg(run_numbers::HOLD_MS.maximum));
     hotkey_entry_ = add_field(
         grid, this, {1, 1}, QStringLiteral("Start/stop hotkey"),
         QStringLiteral("Starts and stops a run from any program, e.g. f6 or ctrl+shift+s. "
@@ -59,6 +65,27 @@ RunOptionsForm::RunOptionsForm(QWidget* parent) : QWidget(parent) {
           label(this, QStringLiteral("0 = no limit | hotkey example: f6 (empty: none)"),
                 Variant::Hint, ui_font(9)),
           {5, 0, 1, 2}, Sticky::West, {.top = 10});
+}
+
+void RunOptionsForm::show_profile(const storage::Profile& profile) {
+    hold_entry_->setText(QString::number(profile.settings.hold_ms));
+    max_presses_entry_->setText(QString::number(profile.settings.max_presses));
+    max_minutes_entry_->setText(QString::number(profile.settings.max_minutes));
+    hotkey_entry_->setText(profile.toggle_key);
+}
+
+void RunOptionsForm::read_into(storage::Profile& profile) const {
+    const QString toggle_key =
+        parse_toggle_key(hotkey_entry_->text(), QString::fromStdString(profile.settings.stop_key));
+    profile.settings.hold_ms = clamp_to(hold_entry_->text(), run_numbers::HOLD_MS);
+    profile.settings.max_presses = clamp_to(max_presses_entry_->text(), run_numbers::MAX_PRESSES);
+    profile.settings.max_minutes = clamp_to(max_minutes_entry_->text(), run_numbers::MAX_MINUTES);
+    profile.toggle_key = toggle_key;
+}
+
+void RunOptionsForm::set_inputs_enabled(bool enabled) {
+    for (QLineEdit* input : {hold_entry_, hotkey_entry_, max_presses_entry_, max_minutes_entry_})
+        input->setEnabled(enabled);
 }
 
 } // namespace pressiva::ui

@@ -1,7 +1,11 @@
 #include "ui/settings_form.h"
 
+#include "engine/run_settings.h"
+#include "storage/profile.h"
 #include "ui/card_parts.h"
 #include "ui/combo_text.h"
+#include "ui/form_error.h"
+#include "ui/form_rules.h"
 #include "ui/grid_cell.h"
 #include "ui/theme.h"
 
@@ -12,6 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QStringList>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace pressiva::ui {
 
@@ -22,8 +30,24 @@ namespace {
 // Darkened by Fusion to about #6c6e76 for the box outline.
 const QString CHECK_BOX_OUTLINE_BASE = QStringLiteral("#8a8d96");
 
-const QStringList INTERVAL_MODES = {QStringLiteral("fixed"), QStringLiteral("random"),
-                                    QStringLiteral("smart")};
+QString text_of(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// The entries of the mode list, in this order.
+QStringList interval_mode_names() {
+    QStringList names;
+    for (const IntervalMode mode : {IntervalMode::Fixed, IntervalMode::Random, IntervalMode::Smart})
+        names << text_of(interval_mode_name(mode));
+    return names;
+}
+
+QString joined_keys(const std::vector<std::string>& keys) {
+    QStringList names;
+    for (const std::string& key : keys)
+        names << text_of(key);
+    return names.join(QStringLiteral(", "));
+}
 
 } // namespace
 
@@ -47,8 +71,8 @@ SettingsForm::SettingsForm(QWidget* parent) : QWidget(parent) {
     place(mode_grid, field_caption(rowm, QStringLiteral("Interval mode")), {0, 0}, Sticky::West,
           {.right = 10});
     mode_combo_ = read_only_combo(rowm);
-    mode_combo_->addItems(INTERVAL_MODES);
-    set_combo_text(mode_combo_, QStringLiteral("fixed"));
+    mode_combo_->addItems(interval_mode_names());
+    set_combo_text(mode_combo_, text_of(IntervalModeSetting().text()));
     place(mode_grid, mode_combo_, {0, 1}, Sticky::Fill);
 
     mode_fields_ = new QFrame(this);
@@ -99,21 +123,76 @@ void SettingsForm::refresh_mode_fields() {
         widget->show();
     };
     const Pad caption_pad{.bottom = 6};
-    const QString mode = combo_text(mode_combo_);
-    if (mode == QLatin1String("fixed")) {
+    const QString shown = combo_text(mode_combo_);
+    switch (IntervalModeSetting::from_stored_text(shown.toStdString()).mode()) {
+    case IntervalMode::Fixed:
         show_at(fixed_label_, {0, 0}, Sticky::West, caption_pad);
         show_at(fixed_entry_, {1, 0}, Sticky::Fill, {});
-    } else if (mode == QLatin1String("random")) {
+        break;
+    case IntervalMode::Random:
         show_at(rmin_label_, {0, 0}, Sticky::West, caption_pad);
         show_at(rmax_label_, {0, 1}, Sticky::West, caption_pad);
         show_at(rmin_entry_, {1, 0}, Sticky::Fill, {.right = 10});
         show_at(rmax_entry_, {1, 1}, Sticky::Fill, {});
-    } else {
+        break;
+    case IntervalMode::Smart:
         show_at(smart_base_label_, {0, 0}, Sticky::West, caption_pad);
         show_at(smart_jit_label_, {0, 1}, Sticky::West, caption_pad);
         show_at(smart_base_entry_, {1, 0}, Sticky::Fill, {.right = 10});
         show_at(smart_jit_entry_, {1, 1}, Sticky::Fill, {});
+        break;
     }
+}
+
+void SettingsForm::show_profile(const storage::Profile& profile) {
+    const RunSettings& settings = profile.settings;
+    keys_entry_->setText(settings.keys.empty() ? text_of(DEFAULT_KEY) : joined_keys(settings.keys));
+    stop_entry_->setText(text_of(settings.stop_key.empty() ? DEFAULT_STOP_KEY
+                                                           : std::string_view(settings.stop_key)));
+    const std::string mode = settings.interval_mode.text();
+    set_combo_text(mode_combo_, text_of(mode.empty() ? IntervalModeSetting().text() : mode));
+    fixed_entry_->setText(QString::number(settings.interval_fixed));
+    rmin_entry_->setText(QString::number(settings.interval_min));
+    rmax_entry_->setText(QString::number(settings.interval_max));
+    smart_base_entry_->setText(QString::number(settings.smart_base));
+    smart_jit_entry_->setText(QString::number(settings.smart_jitter_pct));
+    autostart_chk_->setChecked(profile.auto_start);
+    refresh_mode_fields();
+}
+
+void SettingsForm::read_into(storage::Profile& profile) const {
+    const QStringList keys = parse_keys_list(keys_entry_->text());
+    if (keys.isEmpty())
+        throw FormError(QStringLiteral("Keys list cannot be empty. Example: e, space, f1"));
+    const QString stop_key = trim_text(stop_entry_->text()).toLower();
+    if (stop_key.isEmpty())
+        throw FormError(QStringLiteral("Stop key cannot be empty. Example: f12"));
+
+    RunSettings& settings = profile.settings;
+    settings.keys.clear();
+    for (const QString& key : keys)
+        settings.keys.push_back(key.toStdString());
+    settings.stop_key = stop_key.toStdString();
+    settings.interval_mode = IntervalModeSetting::from_form_text(
+        trim_text(combo_text(mode_combo_)).toLower().toStdString());
+    settings.interval_fixed = clamp_to(fixed_entry_->text(), run_numbers::INTERVAL_FIXED_S);
+    settings.interval_min = clamp_to(rmin_entry_->text(), run_numbers::INTERVAL_MIN_S);
+    // The lower bound of the maximum is the minimum just read; an unreadable maximum still
+    // gives its plain default, which a run then treats as a range of the minimum alone.
+    settings.interval_max =
+        clamp_int(rmax_entry_->text(), run_numbers::INTERVAL_MAX_S.default_value,
+                  settings.interval_min, run_numbers::INTERVAL_MAX_S.maximum);
+    settings.smart_base = clamp_to(smart_base_entry_->text(), run_numbers::SMART_BASE_S);
+    settings.smart_jitter_pct = clamp_to(smart_jit_entry_->text(), run_numbers::SMART_JITTER_PCT);
+    profile.auto_start = autostart_chk_->isChecked();
+}
+
+void SettingsForm::set_inputs_enabled(bool enabled) {
+    const QList<QWidget*> inputs = {keys_entry_,       stop_entry_,      mode_combo_,
+                                    fixed_entry_,      rmin_entry_,      rmax_entry_,
+                                    smart_base_entry_, smart_jit_entry_, autostart_chk_};
+    for (QWidget* input : inputs)
+        input->setEnabled(enabled);
 }
 
 } // namespace pressiva::ui

@@ -1,4 +1,5 @@
 #include "ui/form_error.h"
+#include "ui/form_rules.h"
 #include "ui/run_option_rules.h"
 
 #include <QString>
@@ -11,7 +12,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 struct NumberCase {
-    long long (*rule)(const QString&);
+    const NumberRule* rule;
     const char* rule_name;
     QString text;
     long long expected;
@@ -25,31 +26,36 @@ class RunOptionNumbers : public ::testing::TestWithParam<NumberCase> {};
 
 // Unreadable text gives the default, numbers out of range their nearest bound.
 TEST_P(RunOptionNumbers, FallBackToTheDefaultAndClampToTheBounds) {
-    EXPECT_EQ(GetParam().rule(GetParam().text), GetParam().expected);
+    EXPECT_EQ(clamp_to(GetParam().text, *GetParam().rule), GetParam().expected);
 }
 
-#define RULE(f) &f, #f
+#define RULE(row) &run_numbers::row, #row
 
-INSTANTIATE_TEST_SUITE_P(Table, RunOptionNumbers,
-                         ::testing::Values(NumberCase{RULE(parse_hold_ms), u"250"_s, 250},
-                                           NumberCase{RULE(parse_hold_ms), u" 45.9 "_s, 45},
-                                           NumberCase{RULE(parse_hold_ms), u""_s, 30},
-                                           NumberCase{RULE(parse_hold_ms), u"abc"_s, 30},
-                                           NumberCase{RULE(parse_hold_ms), u"0"_s, 10},
-                                           NumberCase{RULE(parse_hold_ms), u"9"_s, 10},
-                                           NumberCase{RULE(parse_hold_ms), u"60001"_s, 60000},
-                                           NumberCase{RULE(parse_hold_ms), u"1e400"_s, 30},
-                                           NumberCase{RULE(parse_max_presses), u""_s, 0},
-                                           NumberCase{RULE(parse_max_presses), u"x"_s, 0},
-                                           NumberCase{RULE(parse_max_presses), u"-5"_s, 0},
-                                           NumberCase{RULE(parse_max_presses), u"1_000"_s, 1000},
-                                           NumberCase{RULE(parse_max_presses), u"1000000"_s,
-                                                      999999},
-                                           NumberCase{RULE(parse_max_minutes), u""_s, 0},
-                                           NumberCase{RULE(parse_max_minutes), u"nan"_s, 0},
-                                           NumberCase{RULE(parse_max_minutes), u"90"_s, 90},
-                                           NumberCase{RULE(parse_max_minutes), u"-0.5"_s, 0},
-                                           NumberCase{RULE(parse_max_minutes), u"1e6"_s, 100000}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunOptionNumbers,
+    ::testing::Values(
+        NumberCase{RULE(HOLD_MS), u"250"_s, 250}, NumberCase{RULE(HOLD_MS), u" 45.9 "_s, 45},
+        NumberCase{RULE(HOLD_MS), u""_s, 30}, NumberCase{RULE(HOLD_MS), u"abc"_s, 30},
+        NumberCase{RULE(HOLD_MS), u"0"_s, 10}, NumberCase{RULE(HOLD_MS), u"9"_s, 10},
+        NumberCase{RULE(HOLD_MS), u"60001"_s, 60000}, NumberCase{RULE(HOLD_MS), u"1e400"_s, 30},
+        NumberCase{RULE(MAX_PRESSES), u""_s, 0}, NumberCase{RULE(MAX_PRESSES), u"x"_s, 0},
+        NumberCase{RULE(MAX_PRESSES), u"-5"_s, 0}, NumberCase{RULE(MAX_PRESSES), u"1_000"_s, 1000},
+        NumberCase{RULE(MAX_PRESSES), u"1000000"_s, 999999},
+        NumberCase{RULE(MAX_MINUTES), u""_s, 0}, NumberCase{RULE(MAX_MINUTES), u"nan"_s, 0},
+        NumberCase{RULE(MAX_MINUTES), u"90"_s, 90}, NumberCase{RULE(MAX_MINUTES), u"-0.5"_s, 0},
+        NumberCase{RULE(MAX_MINUTES), u"1e6"_s, 100000}));
+
+// The interval numbers read by the same rule, each by its own row.
+INSTANTIATE_TEST_SUITE_P(IntervalRows, RunOptionNumbers,
+                         ::testing::Values(NumberCase{RULE(INTERVAL_FIXED_S), u"abc"_s, 13},
+                                           NumberCase{RULE(INTERVAL_FIXED_S), u"0"_s, 1},
+                                           NumberCase{RULE(INTERVAL_FIXED_S), u"2000000"_s, 999999},
+                                           NumberCase{RULE(INTERVAL_MIN_S), u""_s, 10},
+                                           NumberCase{RULE(INTERVAL_MAX_S), u"x"_s, 18},
+                                           NumberCase{RULE(SMART_BASE_S), u"inf"_s, 13},
+                                           NumberCase{RULE(SMART_JITTER_PCT), u"x"_s, 12},
+                                           NumberCase{RULE(SMART_JITTER_PCT), u"-5"_s, 0},
+                                           NumberCase{RULE(SMART_JITTER_PCT), u"95"_s, 80}));
 
 #undef RULE
 
