@@ -33,6 +33,7 @@ inline constexpr NumberRule MAX_MINUTES{0, 0, 100'000}; // 0: no limit
 // What an empty key list stands for where a profile is stored or shown, and the key of the
 // profile that a new profiles file starts with.
 inline constexpr std::string_view DEFAULT_KEY = "e";
+// The stop key of a new profile, and what an empty stop key shows as in the form.
 inline constexpr std::string_view DEFAULT_STOP_KEY = "f12";
 
 // Everything that shapes a run: what a profile holds besides its name, auto-start flag and

@@ -138,6 +138,8 @@ public:
     void bring_to_front();
 
     // ---- form and display values (each one lives in the widget that shows it) -------------
+    // The commands read and fill the forms as a record (SettingsForm, RunOptionsForm); these
+    // reach single fields.
     QString active_profile_name() const;
     void set_active_profile_name(const QString& name);
     QString keys_var() const;
@@ -159,7 +161,7 @@ public:
     void set_smart_jitter_var(const QString& value);
     bool auto_start_var() const;
     void set_auto_start_var(bool value);
-    // The run options, as typed (see run_option_rules.h for what they become).
+    // The run options, as typed (RunOptionsForm::read_into says what they become).
     QString hold_ms_var() const;
     void set_hold_ms_var(const QString& value);
     QString max_presses_var() const;
@@ -175,8 +177,9 @@ public:
     // ---- internal steps, public so that tests can drive them -------------------------------
     void _lock_inputs(bool lock);
     void _refresh_profile_combo();
-    // Both collectors throw FormError (ui/form_error.h) when the key list or stop key is empty,
-    // or when the start/stop hotkey cannot be used.
+    // The forms as a profile named `name`, and as the settings of a run: one reading by the
+    // same rules. Both throw FormError (ui/form_error.h) when the key list or stop key is
+    // empty, or when the start/stop hotkey cannot be used.
     storage::Profile _collect_profile_from_ui(const QString& name);
     RunSettings _collect_run_settings_from_ui();
     QString _prompt_text(const QString& title, const QString& label);
