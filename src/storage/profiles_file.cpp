@@ -135,6 +135,11 @@ std::optional<Json> parse_profiles_bytes(const QByteArray& bytes) {
         std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
+bool is_not_a_file(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+
 ProfilesFileContent read_profiles_file(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
@@ -142,7 +147,7 @@ ProfilesFileContent read_profiles_file(const QString& path) {
     }
     ProfilesFileContent content;
     content.state = ProfilesFileContent::State::unusable;
-    if (info.isDir()) {
+    if (is_not_a_file(path)) {
         return content;
     }
     QFile file(path);
@@ -168,6 +173,10 @@ void write_profiles_file(const QString& path, const Json& document) {
     const auto fail_with = [&path](const QString& reason) {
         fail(QStringLiteral("Could not write '%1': %2").arg(path, reason));
     };
+    // QSaveFile would put a file in place of a pipe or device, and names only folders itself.
+    if (is_not_a_file(path)) {
+        fail_with(QStringLiteral("it is a folder or a special file, not a file"));
+    }
     // Unbuffered: with a write buffer, Qt 6.4 reports a failed flush (disk full, file size
     // limit) from QFileDevice::flush() but commit() still succeeds and installs the cut-short
     // file. Unbuffered writes fail at once and make commit() refuse.
@@ -243,8 +252,7 @@ int remove_stale_save_files(const QString& path) {
 }
 
 QString keep_unusable_file(const QString& path, const std::optional<QByteArray>& bytes) {
-    const QFileInfo info(path);
-    if (info.isDir() || (bytes && bytes->isEmpty())) {
+    if (is_not_a_file(path) || (bytes && bytes->isEmpty())) {
         return {};
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));

@@ -36,7 +36,7 @@ std::optional<Json> parse_profiles_bytes(const QByteArray& bytes);
 struct ProfilesFileContent {
     enum class State {
         missing,  // nothing at the path
-        unusable, // unreadable, not UTF-8 JSON, or without a "profiles" object
+        unusable, // not a file, unreadable, not UTF-8 JSON, or without a "profiles" object
         usable,   // `document` is an object with a "profiles" object
     };
     State state = State::missing;
@@ -44,6 +44,10 @@ struct ProfilesFileContent {
     // The file's bytes when it could be read.
     std::optional<QByteArray> bytes;
 };
+
+// Something other than a file stands at `path` (a folder, a pipe, a device), or a link to one.
+// Such a path is never opened: opening a pipe waits for a writer that may never come.
+bool is_not_a_file(const QString& path);
 
 ProfilesFileContent read_profiles_file(const QString& path);
 
@@ -66,7 +70,8 @@ int remove_stale_save_files(const QString& path);
 
 // Keeps unusable content beside the file as "<file>.broken-YYYYMMDD-HHMMSS" (local time, with
 // "-2", "-3", ... when taken) before it is replaced: the bytes when they could be read,
-// otherwise the file itself is moved there. Nothing is kept for an empty file or a folder.
+// otherwise the file itself is moved there. Nothing is kept for an empty file or for
+// something that is not a file.
 // Returns the copy's path, or an empty text when nothing was kept. Throws StorageError when
 // the copy cannot be made, so that the content is never replaced unseen.
 QString keep_unusable_file(const QString& path, const std::optional<QByteArray>& bytes);

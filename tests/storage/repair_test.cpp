@@ -3,9 +3,15 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <thread>
 #ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #include <gtest/gtest.h>
@@ -201,6 +207,67 @@ TEST_F(TempAppDataTest, FileThatAlreadyHoldsTheRepairedContentIsNotRewritten) {
         << "no temporary file left or made";
     EXPECT_EQ(read_bytes(config_path()), golden("default.json"));
 }
+
+// Something other than a file where the profiles file belongs. Opening a pipe for reading
+// waits for a writer: the load must not open it, and must not put a file in its place.
+enum class NotAFile { Folder, Pipe };
+
+void PrintTo(NotAFile kind, std::ostream* os) {
+    *os << (kind == NotAFile::Folder ? "folder" : "pipe");
+}
+
+class ThingAtTheProfilesPath : public TempAppDataTest,
+                               public ::testing::WithParamInterface<NotAFile> {};
+
+TEST_P(ThingAtTheProfilesPath, IsRefusedUntouchedWithoutWaiting) {
+    ASSERT_TRUE(QDir().mkpath(data_dir()));
+    const QByteArray path = QFile::encodeName(config_path());
+    if (GetParam() == NotAFile::Folder) {
+        ASSERT_TRUE(QDir().mkpath(config_path()));
+    } else {
+#ifdef Q_OS_WIN
+        GTEST_SKIP() << "no named pipes in the file system";
+#else
+        ASSERT_EQ(mkfifo(path.constData(), 0600), 0);
+#endif
+    }
+#ifndef Q_OS_WIN
+    // A load that opens the pipe would wait for ever: a writer comes after a while to end the
+    // wait, and the test fails instead of hanging.
+    std::promise<void> loaded;
+    std::atomic<bool> had_to_open_the_pipe{false};
+    std::thread writer([&, finished = loaded.get_future()] {
+        if (GetParam() == NotAFile::Pipe &&
+            finished.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            had_to_open_the_pipe = true;
+            close(open(path.constData(), O_WRONLY | O_NONBLOCK));
+        }
+    });
+#endif
+
+    std::string message;
+    try {
+        ProfileStore store;
+    } catch (const StorageError& error) {
+        message = error.what();
+    }
+#ifndef Q_OS_WIN
+    loaded.set_value();
+    writer.join();
+    EXPECT_FALSE(had_to_open_the_pipe) << "the load opened the pipe and waited for a writer";
+#endif
+
+    EXPECT_EQ(message, QStringLiteral("Could not write '%1': it is a folder or a special file, "
+                                      "not a file")
+                           .arg(config_path())
+                           .toStdString());
+    const QFileInfo still(config_path());
+    EXPECT_TRUE(still.exists() && !still.isFile()) << "what stood there was replaced";
+    EXPECT_TRUE(broken_copies().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ThingAtTheProfilesPath,
+                         ::testing::Values(NotAFile::Folder, NotAFile::Pipe));
 
 #ifndef Q_OS_WIN // POSIX permission bits
 
