@@ -4,6 +4,8 @@
 #include "storage/json_conversions.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace pressiva::storage {
@@ -20,6 +22,25 @@ Json empty_document() {
     document[ACTIVE_MEMBER] = DEFAULT_NAME;
     document[PROFILES_MEMBER] = Json::object();
     return document;
+}
+
+// Puts a member back at `place` among the members of `object`. The ordered map cannot insert
+// in the middle (its names are constant), so the members are moved into a new one.
+void insert_member(Json& object, std::size_t place, const std::string& name, Json&& value) {
+    auto& members = object.get_ref<Json::object_t&>();
+    Json::object_t rebuilt;
+    rebuilt.reserve(members.size() + 1);
+    std::size_t index = 0;
+    for (auto& member : members) {
+        if (index++ == place) {
+            rebuilt.emplace_back(name, std::move(value));
+        }
+        rebuilt.emplace_back(member.first, std::move(member.second));
+    }
+    if (place >= members.size()) {
+        rebuilt.emplace_back(name, std::move(value));
+    }
+    members = std::move(rebuilt);
 }
 
 Json default_profile() {
@@ -73,6 +94,15 @@ void ProfileStore::save() {
     write_profiles_file(path, data);
 }
 
+void ProfileStore::save_or_undo(const std::function<void()>& undo) {
+    try {
+        save();
+    } catch (const StorageError&) {
+        undo();
+        throw;
+    }
+}
+
 bool ProfileStore::is_stored(const std::string& name) const {
     const auto profiles = data.find(PROFILES_MEMBER);
     return profiles != data.end() && profiles->is_object() && profiles->contains(name);
@@ -117,8 +147,8 @@ void ProfileStore::set_active(const QString& name) {
     if (!is_stored(key)) {
         return;
     }
-    data[ACTIVE_MEMBER] = key;
-    save();
+    Json previous = std::exchange(data[ACTIVE_MEMBER], key);
+    save_or_undo([this, &previous] { data[ACTIVE_MEMBER] = std::move(previous); });
 }
 
 Profile ProfileStore::get_profile(const QString& name) const {
@@ -140,11 +170,23 @@ Profile ProfileStore::get_profile(const QString& name) const {
 
 void ProfileStore::upsert_profile(const Profile& profile) {
     const std::string key = conv::to_utf8(profile.name);
+    std::optional<Json> replaced;
+    if (is_stored(key)) {
+        replaced = std::move(data[PROFILES_MEMBER][key]);
+    }
     data[PROFILES_MEMBER][key] = profile.to_dict();
+    const Json previous_active = data[ACTIVE_MEMBER];
     if (!active_is_stored()) {
         data[ACTIVE_MEMBER] = key;
     }
-    save();
+    save_or_undo([this, &key, &replaced, &previous_active] {
+        data[ACTIVE_MEMBER] = previous_active;
+        if (replaced) {
+            data[PROFILES_MEMBER][key] = std::move(*replaced);
+        } else {
+            data[PROFILES_MEMBER].erase(key);
+        }
+    });
 }
 
 void ProfileStore::delete_profile(const QString& name) {
@@ -152,11 +194,19 @@ void ProfileStore::delete_profile(const QString& name) {
     if (key == DEFAULT_NAME || !is_stored(key)) {
         return;
     }
-    data[PROFILES_MEMBER].erase(key);
+    auto& profiles = data[PROFILES_MEMBER].get_ref<Json::object_t&>();
+    const auto found = profiles.find(key);
+    const auto place = static_cast<std::size_t>(found - profiles.begin());
+    Json removed = std::move(found->second);
+    profiles.erase(found);
+    const Json previous_active = data[ACTIVE_MEMBER];
     if (!active_is_stored()) {
         data[ACTIVE_MEMBER] = DEFAULT_NAME;
     }
-    save();
+    save_or_undo([this, &key, &removed, place, &previous_active] {
+        data[ACTIVE_MEMBER] = previous_active;
+        insert_member(data[PROFILES_MEMBER], place, key, std::move(removed));
+    });
 }
 
 } // namespace pressiva::storage

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace pressiva::storage {
 
@@ -31,6 +32,9 @@ public:
     // Names of all stored profiles, ordered by Unicode code point.
     QStringList list_profiles() const;
     QString get_active_name() const;
+    // The three changes below write the file at once. When that fails they throw StorageError
+    // and take the change back, so that the store keeps holding what the file holds.
+
     // Makes a stored profile the active one and saves; an unknown name changes nothing.
     void set_active(const QString& name);
     // The profile stored under `name`, or "Default" when there is none. Throws StorageError
@@ -45,6 +49,8 @@ public:
 private:
     bool is_stored(const std::string& name) const;
     bool active_is_stored() const;
+    // Saves; when that fails, calls `undo` to put `data` back as it was, then throws.
+    void save_or_undo(const std::function<void()>& undo);
 };
 
 } // namespace pressiva::storage

@@ -1,5 +1,6 @@
 #include "storage/profiles_file.h"
 
+#include "storage/file_sync.h"
 #include "storage/ordered_json_reader.h"
 
 #include <QDateTime>
@@ -190,6 +191,11 @@ void write_profiles_file(const QString& path, const Json& document) {
             fail_with(file.errorString()); // ~QSaveFile removes the temporary file
         }
         written += result;
+    }
+    // commit() syncs as well but goes on when the disk reports that the data could not be
+    // stored, and would put the damaged file in place of the good one.
+    if (const auto reason = sync_file_data(file.handle())) {
+        fail_with(*reason); // ~QSaveFile removes the temporary file
     }
     if (!file.commit()) {
         fail_with(file.errorString());

@@ -52,7 +52,8 @@ bool is_not_a_file(const QString& path);
 ProfilesFileContent read_profiles_file(const QString& path);
 
 // Replaces the file with `document` through a temporary file beside it, so that a failed
-// write leaves the old file whole. Throws StorageError with the system's message.
+// write leaves the old file whole. The new content is on the disk before it takes the old
+// one's place. Throws StorageError with the system's message.
 void write_profiles_file(const QString& path, const Json& document);
 
 // True when `bytes` are exactly what write_profiles_file would write for `document`, so that
