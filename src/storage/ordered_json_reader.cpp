@@ -40,6 +40,7 @@ public:
         MemberVector& members = frame.value->get_ref<Members&>();
         if (const auto found = frame.find(members, name)) {
             member_ = &members[*found].second;
+            repeated_name_ = true;
             return true;
         }
         if (frame.index) {
@@ -65,6 +66,8 @@ public:
         frames_.pop_back();
         return true;
     }
+
+    bool repeated_name() const { return repeated_name_; }
 
     template <class Exception>
     bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
@@ -121,16 +124,20 @@ private:
     Json& root_;
     std::vector<Frame> frames_;
     Json* member_ = nullptr;
+    bool repeated_name_ = false;
 };
 
 } // namespace
 
-std::optional<Json> parse_ordered_json(std::string_view text) {
+std::optional<Json> parse_ordered_json(std::string_view text, bool* repeated_name) {
     Json document;
     DocumentBuilder builder(document);
     if (!Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
                          /*strict=*/true, /*ignore_comments=*/false)) {
         return std::nullopt;
+    }
+    if (repeated_name != nullptr) {
+        *repeated_name = builder.repeated_name();
     }
     return document;
 }

@@ -16,7 +16,8 @@ namespace pressiva::storage {
 // given twice keeps its first place with its last value.
 //
 // Nothing for text that is not one JSON value (trailing text, a syntax error, invalid UTF-8
-// inside a string, a number beyond the range of a double).
-std::optional<Json> parse_ordered_json(std::string_view text);
+// inside a string, a number beyond the range of a double). `repeated_name`, when given, is set
+// to whether some object named a member more than once, so that an earlier value was dropped.
+std::optional<Json> parse_ordered_json(std::string_view text, bool* repeated_name = nullptr);
 
 } // namespace pressiva::storage

@@ -66,10 +66,15 @@ void ProfileStore::load() {
         data = empty_document();
         break;
     case ProfilesFileContent::State::unusable:
-        keep_unusable_file(path, content.bytes);
+        keep_file_as_found(path, content.bytes);
         data = empty_document();
         break;
     case ProfilesFileContent::State::usable:
+        // Only the last of two profiles (or members) of one name is kept: the rewrite below
+        // would lose the other unseen.
+        if (content.repeated_name) {
+            keep_file_as_found(path, content.bytes);
+        }
         data = std::move(content.document);
         break;
     }

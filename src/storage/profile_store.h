@@ -24,7 +24,8 @@ public:
     Json data;
 
     // Reads and repairs the file, then writes it back in the file's layout. Content that cannot
-    // be used is first kept beside the file (see keep_unusable_file).
+    // be used, or that the load does not carry whole (a name given twice in one object), is
+    // first kept beside the file (see keep_file_as_found).
     void load();
     // Replaces the file with `data`. Throws StorageError; the file then stays as it was.
     void save();

@@ -71,14 +71,14 @@ bool write_new_file(const QString& copy_path, const QByteArray& bytes) {
         if (copy.exists()) {
             return false;
         }
-        fail(QStringLiteral("Could not keep a copy of the unusable profiles file as '%1': %2")
+        fail(QStringLiteral("Could not keep a copy of the profiles file as '%1': %2")
                  .arg(copy_path, copy.errorString()));
     }
     if (copy.write(bytes) != bytes.size() || !copy.flush()) {
         const QString reason = copy.errorString();
         copy.close();
         copy.remove();
-        fail(QStringLiteral("Could not keep a copy of the unusable profiles file as '%1': %2")
+        fail(QStringLiteral("Could not keep a copy of the profiles file as '%1': %2")
                  .arg(copy_path, reason));
     }
     return true;
@@ -120,7 +120,7 @@ std::string serialize_profiles_document(const Json& document, const char* newlin
     return result;
 }
 
-std::optional<Json> parse_profiles_bytes(const QByteArray& bytes) {
+std::optional<Json> parse_profiles_bytes(const QByteArray& bytes, bool* repeated_name) {
     QByteArray text = bytes;
     if (text.startsWith(QByteArray::fromRawData(UTF8_BOM, UTF8_BOM_BYTES))) {
         text.remove(0, UTF8_BOM_BYTES);
@@ -133,7 +133,7 @@ std::optional<Json> parse_profiles_bytes(const QByteArray& bytes) {
     // string is a syntax error, so invalid UTF-8 anywhere fails here. Non-finite numbers
     // (overflowing literals) are parse errors as well.
     return parse_ordered_json(
-        std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+        std::string_view(text.constData(), static_cast<std::size_t>(text.size())), repeated_name);
 }
 
 bool is_not_a_file(const QString& path) {
@@ -159,7 +159,7 @@ ProfilesFileContent read_profiles_file(const QString& path) {
     if (file.error() != QFileDevice::NoError) {
         return content;
     }
-    std::optional<Json> document = parse_profiles_bytes(bytes);
+    std::optional<Json> document = parse_profiles_bytes(bytes, &content.repeated_name);
     if (document && is_usable_document(*document)) {
         content.state = ProfilesFileContent::State::usable;
         content.document = std::move(*document);
@@ -257,7 +257,7 @@ int remove_stale_save_files(const QString& path) {
     return removed;
 }
 
-QString keep_unusable_file(const QString& path, const std::optional<QByteArray>& bytes) {
+QString keep_file_as_found(const QString& path, const std::optional<QByteArray>& bytes) {
     if (is_not_a_file(path) || (bytes && bytes->isEmpty())) {
         return {};
     }
@@ -268,7 +268,7 @@ QString keep_unusable_file(const QString& path, const std::optional<QByteArray>&
             return copy_path;
         }
     }
-    fail(QStringLiteral("Could not keep a copy of the unusable profiles file '%1': every name "
+    fail(QStringLiteral("Could not keep a copy of the profiles file '%1': every name "
                         "from '%2' on is taken")
              .arg(path, copy_name(path, stamp, 1)));
 }

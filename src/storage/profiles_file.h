@@ -29,8 +29,9 @@ std::string serialize_profiles_document(const Json& document, const char* newlin
 
 // The JSON value held by the bytes of a profiles file, or nothing when they are not one
 // valid JSON value in UTF-8 (a leading byte-order mark is skipped). NaN, Infinity and numbers
-// beyond the range of a double are not JSON here.
-std::optional<Json> parse_profiles_bytes(const QByteArray& bytes);
+// beyond the range of a double are not JSON here. An object that names a member twice keeps
+// the last value in the first place; `repeated_name`, when given, tells whether that happened.
+std::optional<Json> parse_profiles_bytes(const QByteArray& bytes, bool* repeated_name = nullptr);
 
 // What reading the profiles file found.
 struct ProfilesFileContent {
@@ -43,10 +44,13 @@ struct ProfilesFileContent {
     Json document;
     // The file's bytes when it could be read.
     std::optional<QByteArray> bytes;
+    // Usable, but some object named a member twice: `document` holds only the last of them.
+    bool repeated_name = false;
 };
 
 // Something other than a file stands at `path` (a folder, a pipe, a device), or a link to one.
 // Such a path is never opened: opening a pipe waits for a writer that may never come.
+
 bool is_not_a_file(const QString& path);
 
 ProfilesFileContent read_profiles_file(const QString& path);
@@ -69,12 +73,12 @@ void check_profiles_file_writable(const QString& path);
 // while no other process writes the file. Returns how many were removed.
 int remove_stale_save_files(const QString& path);
 
-// Keeps unusable content beside the file as "<file>.broken-YYYYMMDD-HHMMSS" (local time, with
-// "-2", "-3", ... when taken) before it is replaced: the bytes when they could be read,
-// otherwise the file itself is moved there. Nothing is kept for an empty file or for
-// something that is not a file.
-// Returns the copy's path, or an empty text when nothing was kept. Throws StorageError when
-// the copy cannot be made, so that the content is never replaced unseen.
-QString keep_unusable_file(const QString& path, const std::optional<QByteArray>& bytes);
+// Keeps the file as it was found beside it as "<file>.broken-YYYYMMDD-HHMMSS" (local time,
+// with "-2", "-3", ... when taken) before content that a load could not carry whole replaces
+// it: the bytes when they could be read, otherwise the file itself is moved there. Nothing is
+// kept for an empty file or for something that is not a file. Returns the copy's path, or an
+// empty text when nothing was kept. Throws StorageError when the copy cannot be made, so that
+// the content is never replaced unseen.
+QString keep_file_as_found(const QString& path, const std::optional<QByteArray>& bytes);
 
 } // namespace pressiva::storage

@@ -99,10 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"NUL byte before more text", QByteArray("{}\0{\"x\": 1}", 12), false},
         BytesCase{"Latin-1 text", bytes("{\"a\": \"\xdc\"}"), false}));
 
-TEST(ParseProfilesBytes, KeepsTheLastOfDuplicateMembersInTheFirstPlace) {
-    const auto document = parse_profiles_bytes(R"({"a": 1, "b": 2, "a": 3})");
+TEST(ParseProfilesBytes, KeepsTheLastOfDuplicateMembersInTheFirstPlaceAndSaysSo) {
+    bool repeated = false;
+    const auto document = parse_profiles_bytes(R"({"a": 1, "b": 2, "a": 3})", &repeated);
     ASSERT_TRUE(document);
     EXPECT_EQ(document->dump(), R"({"a":3,"b":2})");
+    EXPECT_TRUE(repeated);
+
+    // The same name in two different objects is no repetition.
+    EXPECT_TRUE(parse_profiles_bytes(R"({"a": {"a": 1}, "b": [{"a": 2}, {"a": 3}]})", &repeated));
+    EXPECT_FALSE(repeated);
 }
 
 TEST(ParseProfilesBytes, LargeObjectsGiveWhatTheLibraryParserGives) {

@@ -118,9 +118,18 @@ INSTANTIATE_TEST_SUITE_P(
         repairs("byte-order mark",
                 "\xef\xbb\xbf{\"active\": \"Default\", \"profiles\": {\"Default\": {}}}",
                 R"({"active":"Default","profiles":{"Default":{}}})"),
-        repairs("duplicate members",
-                R"({"active": "A", "profiles": {"Default": {}}, "active": "Default"})",
-                R"({"active":"Default","profiles":{"Default":{}}})")));
+        // What a name given twice held first is dropped: the file as found is kept aside.
+        RepairCase{"duplicate members",
+                   R"({"active": "A", "profiles": {"Default": {}}, "active": "Default"})",
+                   R"({"active":"Default","profiles":{"Default":{}}})", true},
+        RepairCase{"two profiles of one name",
+                   R"({"active": "Work", "profiles": {"Work": {"keys": ["a"]}, "Default": {},)"
+                   R"( "Work": {"keys": ["b"]}}})",
+                   R"({"active":"Work","profiles":{"Work":{"keys":["b"]},"Default":{}}})", true},
+        RepairCase{"a member given twice inside a profile",
+                   R"({"active": "Default", "profiles": {"Default": {"keys": ["a"],)"
+                   R"( "keys": ["b"]}}})",
+                   R"({"active":"Default","profiles":{"Default":{"keys":["b"]}}})", true}));
 
 TEST_F(TempAppDataTest, FirstStartWritesTheDefaultContent) {
     ProfileStore store;
