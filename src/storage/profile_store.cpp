@@ -60,13 +60,14 @@ ProfileStore::ProfileStore() : path(get_config_path()), data(empty_document()) {
 }
 
 void ProfileStore::load() {
+    unreadable_file_copy_.clear();
     ProfilesFileContent content = read_profiles_file(path);
     switch (content.state) {
     case ProfilesFileContent::State::missing:
         data = empty_document();
         break;
     case ProfilesFileContent::State::unusable:
-        keep_file_as_found(path, content.bytes);
+        unreadable_file_copy_ = keep_file_as_found(path, content.bytes);
         data = empty_document();
         break;
     case ProfilesFileContent::State::usable:

@@ -30,6 +30,10 @@ public:
     // Replaces the file with `data`. Throws StorageError; the file then stays as it was.
     void save();
 
+    // The copy that load() kept of a file it could not read before it started anew; empty when
+    // it kept none.
+    const QString& unreadable_file_copy() const { return unreadable_file_copy_; }
+
     // Names of all stored profiles, ordered by Unicode code point.
     QStringList list_profiles() const;
     QString get_active_name() const;
@@ -52,6 +56,8 @@ private:
     bool active_is_stored() const;
     // Saves; when that fails, calls `undo` to put `data` back as it was, then throws.
     void save_or_undo(const std::function<void()>& undo);
+
+    QString unreadable_file_copy_;
 };
 
 } // namespace pressiva::storage

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -126,8 +127,21 @@ AppUI::AppUI(AppUIDeps deps)
     // of the log even when loading the active profile reports an error.
     append_log(QStringLiteral("Pressiva — ") + APP_COPYRIGHT);
     append_log(APP_LICENSE_HINT);
+    _log_unreadable_file_copy();
     load_profile(store->get_active_name());
     QTimer::singleShot(AUTOSTART_DELAY_MS, this, [this] { _maybe_autostart(); });
+}
+
+void AppUI::_log_unreadable_file_copy() {
+    // The profiles were replaced by the default one: without a word the user would take them
+    // for lost, and never look for the copy.
+    const QString copy = store->unreadable_file_copy();
+    if (copy.isEmpty()) {
+        return;
+    }
+    append_log(QStringLiteral("%1 could not be read; it was kept as %2 and a new one was started.")
+                   .arg(QFileInfo(store->path).fileName(), QFileInfo(copy).fileName()),
+               QStringLiteral("warning"));
 }
 
 AppUI::~AppUI() {

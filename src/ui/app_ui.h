@@ -249,6 +249,9 @@ private:
     void _show_stats(long long presses, long long runtime_sec);
     void _apply_status_look(bool running);
     void _log_stop_key_notice_once();
+    // The warning that follows the start-up lines when the profiles file could not be read
+    // and was kept aside; nothing otherwise.
+    void _log_unreadable_file_copy();
     // The hotkey and the tray follow the stored profiles: called whenever the list or the
     // active profile may have changed (selection, Save, Save As, Delete, start-up). `names`:
     // the stored profiles, as the list shows them.

@@ -4,6 +4,8 @@
 #include "ui_test_support.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -203,6 +205,54 @@ TEST(ProfileCommands, PickingAProfileMakesItActiveAndReloadsItsStoredValues) {
     EXPECT_EQ(log_lines(window).count(picked), 2);
     EXPECT_EQ(log_entry(window, picked).colour, HIGHLIGHT_COLOUR);
 }
+
+// What the profiles file held when the window opened, and the warning that follows the two
+// start-up lines: only a file that could not be read, and was kept aside, gets one.
+struct StartFileCase {
+    const char* label;
+    QByteArray file;
+    bool warned;
+};
+
+void PrintTo(const StartFileCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class StartUpWarning : public ::testing::TestWithParam<StartFileCase> {};
+
+TEST_P(StartUpWarning, NamesTheCopyOfAFileThatCouldNotBeRead) {
+    WindowHarness ui(with_profiles(GetParam().file));
+    run_posted_events();
+    const QStringList copies =
+        QDir(QFileInfo(ui.app_data().profiles_path()).path())
+            .entryList({QStringLiteral("profiles.json.broken-*")}, QDir::Files);
+    const QStringList lines = log_lines(ui.window());
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Pressiva — ") + APP_COPYRIGHT);
+    EXPECT_EQ(lines[1], APP_LICENSE_HINT);
+    if (!GetParam().warned) {
+        EXPECT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+        return;
+    }
+    ASSERT_EQ(copies.size(), 1);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2], QStringLiteral("profiles.json could not be read; it was kept as %1 and a "
+                                       "new one was started.")
+                            .arg(copies.front()));
+    EXPECT_EQ(log_entry(ui.window(), lines[2]).colour, WARNING_COLOUR);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StartUpWarning,
+    ::testing::Values(StartFileCase{"not_json", "{\"active\": ", true},
+                      StartFileCase{"no_profiles_object", R"({"active": "Work"})", true},
+                      StartFileCase{"white_space_only", " ", true},
+                      StartFileCase{"readable", TWO_PROFILES, false},
+                      StartFileCase{"readable_with_a_name_twice",
+                                    R"({"active": "Default", "profiles": {"Default": {},)"
+                                    R"( "Default": {"keys": ["q"]}}})",
+                                    false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Stored objects that the profile record cannot take, as a hand edit leaves them.
 struct BrokenProfile {
