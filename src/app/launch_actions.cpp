@@ -30,7 +30,10 @@ LaunchReply act_on_request(ui::AppUI& window, const LaunchRequest& request, Requ
                                       .arg(name)};
         }
         if (!running) {
-            window.select_profile(name);
+            if (const QString failure = window.select_profile(name); !failure.isEmpty()) {
+                return {EXIT_REFUSED, QStringLiteral("The profile '%1' could not be selected: %2")
+                                          .arg(name, failure)};
+            }
         }
     }
     ui::AppUI* const target = &window;

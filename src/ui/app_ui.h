@@ -130,8 +130,13 @@ public:
 
     // ---- commands from the command line and from later launches ---------------------------
     bool has_profile(const QString& name) const;
+    // Selects a stored profile as picking it in the list would, a failed write included (an
+    // error box and a log line); an unknown name does nothing. For the tray's profile menu.
+    void pick_profile(const QString& name);
     // Selects a stored profile as picking it in the list would; an unknown name does nothing.
-    void select_profile(const QString& name);
+    // A write that fails is only logged, as "Selection failed: ..." (the launch that asked for
+    // it reports the failure itself), and its message returned; otherwise an empty text.
+    QString select_profile(const QString& name);
     // Stops an active run, otherwise starts one as the Start button would.
     void toggle_run();
     // Shows the window, restored when minimised, in front of the others.
@@ -248,6 +253,12 @@ private:
     void _show_status(const QString& status);
     void _show_stats(long long presses, long long runtime_sec);
     void _apply_status_look(bool running);
+    // Makes a stored profile the store's active one, fills the form from it and logs the
+    // change. When the file cannot be written, returns the failure's message and leaves the
+    // store, the list and the form as they were.
+    QString _activate_profile(const QString& name);
+    // A profile command whose write failed: an error box, then the log line "{title}: {message}".
+    void _report_failed_write(const QString& title, const QString& message);
     void _log_stop_key_notice_once();
     // The warning that follows the start-up lines when the profiles file could not be read
     // and was kept aside; nothing otherwise.

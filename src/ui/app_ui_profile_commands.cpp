@@ -18,9 +18,9 @@ QString message_of(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
-// Selection and Delete leave their failures to the event loop; Qt cannot carry an exception
-// out of a slot, so the command ends here and the failure goes to the console, as Qt reports
-// its own faults in event handlers. The window stays usable.
+// Failures after the store has written (filling the form) end the command here; Qt cannot
+// carry an exception out of a slot, so the failure goes to the console, as Qt reports its own
+// faults in event handlers. The window stays usable.
 void report_unhandled(const char* command, const std::exception& error) {
     qWarning().noquote() << "Unhandled failure in" << command << ":" << message_of(error);
 }
@@ -41,15 +41,33 @@ QString load_failure_reason(const QString& name, QString reason) {
 } // namespace
 
 void AppUI::on_profile_selected() {
+    const QString failure = _activate_profile(active_profile_name());
+    if (!failure.isEmpty()) {
+        _report_failed_write(QStringLiteral("Selection failed"), failure);
+    }
+}
+
+QString AppUI::_activate_profile(const QString& name) {
     try {
-        const QString name = active_profile_name();
         store->set_active(name);
+    } catch (const std::exception& error) {
+        // The store kept the profile that was active, as the file did: the list shows it again.
+        set_active_profile_name(store->get_active_name());
+        return message_of(error);
+    }
+    try {
         load_profile(name);
         append_log(QStringLiteral("Active profile changed to '%1'").arg(name),
                    QStringLiteral("highlight"));
     } catch (const std::exception& error) {
         report_unhandled("on_profile_selected", error);
     }
+    return {};
+}
+
+void AppUI::_report_failed_write(const QString& title, const QString& message) {
+    dialogs_->show_error(this, title, message);
+    append_log(QStringLiteral("%1: %2").arg(title, message), QStringLiteral("error"));
 }
 
 void AppUI::load_profile(const QString& name) {
@@ -137,6 +155,12 @@ void AppUI::on_delete_profile() {
     }
     try {
         store->delete_profile(name);
+    } catch (const std::exception& error) {
+        // Nothing was deleted, in the file or in the store: the window goes on showing it.
+        _report_failed_write(QStringLiteral("Delete failed"), message_of(error));
+        return;
+    }
+    try {
         const QString now_active = store->get_active_name();
         set_active_profile_name(now_active);
         load_profile(now_active);

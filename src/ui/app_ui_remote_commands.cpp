@@ -11,12 +11,24 @@ bool AppUI::has_profile(const QString& name) const {
     return store->list_profiles().contains(name);
 }
 
-void AppUI::select_profile(const QString& name) {
+void AppUI::pick_profile(const QString& name) {
     if (!has_profile(name)) {
         return;
     }
     set_active_profile_name(name);
     on_profile_selected();
+}
+
+QString AppUI::select_profile(const QString& name) {
+    if (!has_profile(name)) {
+        return {};
+    }
+    set_active_profile_name(name);
+    const QString failure = _activate_profile(name);
+    if (!failure.isEmpty()) {
+        append_log(QStringLiteral("Selection failed: %1").arg(failure), QStringLiteral("error"));
+    }
+    return failure;
 }
 
 void AppUI::toggle_run() {

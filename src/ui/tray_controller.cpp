@@ -56,7 +56,7 @@ TrayController::TrayController(AppUI& window, const TrayIconFactory& make_icon)
     connect(icon_.get(), &TrayIcon::start_requested, this, [this] { window_.on_start(); });
     connect(icon_.get(), &TrayIcon::stop_requested, this, [this] { window_.on_stop(); });
     connect(icon_.get(), &TrayIcon::profile_chosen, this,
-            [this](const QString& name) { window_.select_profile(name); });
+            [this](const QString& name) { window_.pick_profile(name); });
     connect(icon_.get(), &TrayIcon::show_window_requested, this,
             [this] { window_.bring_to_front(); });
     // The same way out as the window's close button: on_close, then the program ends.

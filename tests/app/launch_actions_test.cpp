@@ -78,6 +78,30 @@ TEST_F(LaunchActions, UnknownProfileIsRefusedAndNothingChanges) {
     EXPECT_FALSE(running());
 }
 
+TEST_F(LaunchActions, SelectionThatCannotBeWrittenIsRefusedAndNothingStarts) {
+    LaunchReply reply;
+    {
+        ui::testing::DataFolderAway away(ui_.app_data());
+        reply = act(QStringLiteral("Work"), RunAction::start);
+    }
+    EXPECT_EQ(reply.exit_status, EXIT_REFUSED);
+    const QString expected_start =
+        QStringLiteral("The profile 'Work' could not be selected: Could not write '%1': ")
+            .arg(ui_.app_data().profiles_path());
+    EXPECT_TRUE(reply.message.startsWith(expected_start)) << reply.message.toStdString();
+    EXPECT_FALSE(running());
+    ui::AppUI& window = ui_.window();
+    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Default"));
+    EXPECT_EQ(window.store->get_active_name(), QStringLiteral("Default"));
+    // The launch that asked prints the message; the window logs it and opens no box, which
+    // would keep the reply waiting.
+    EXPECT_TRUE(ui_.dialogs().shown.empty());
+    EXPECT_TRUE(ui::testing::wait_for_log_line(
+        window, QStringLiteral("Selection failed: ") +
+                    reply.message.mid(QStringLiteral("The profile 'Work' could not be selected: ")
+                                          .size())));
+}
+
 TEST_F(LaunchActions, StartStopAndToggleActAsTheButtons) {
     EXPECT_EQ(act(QStringLiteral("Work"), RunAction::start), LaunchReply{});
     ASSERT_TRUE(wait_for_run(true));

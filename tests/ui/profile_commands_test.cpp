@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -205,6 +206,78 @@ TEST(ProfileCommands, PickingAProfileMakesItActiveAndReloadsItsStoredValues) {
     EXPECT_EQ(log_lines(window).count(picked), 2);
     EXPECT_EQ(log_entry(window, picked).colour, HIGHLIGHT_COLOUR);
 }
+
+// A profile command whose write of the profiles file fails.
+struct FailedWriteCase {
+    const char* label;
+    QString title; // of the error box, and the start of the log line
+    std::function<void(WindowHarness&)> command;
+};
+
+void PrintTo(const FailedWriteCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class FailedProfileWrite : public ::testing::TestWithParam<FailedWriteCase> {};
+
+TEST_P(FailedProfileWrite, IsReportedLikeAFailedSaveAndTheWindowShowsWhatTheFileHolds) {
+    WindowHarness ui(with_profiles(TWO_PROFILES));
+    AppUI& window = ui.window();
+    run_posted_events();
+    QStringList log_while_box_open;
+    ui.dialogs().while_open = [&](const DialogRecord& box) {
+        if (box.kind == DialogRecord::Kind::Error)
+            log_while_box_open = log_lines(window);
+    };
+    {
+        DataFolderAway away(ui.app_data());
+        GetParam().command(ui);
+    }
+
+    ASSERT_FALSE(ui.dialogs().shown.empty());
+    const DialogRecord box = ui.dialogs().shown.back();
+    EXPECT_EQ(box.kind, DialogRecord::Kind::Error);
+    EXPECT_EQ(box.title, GetParam().title);
+    EXPECT_TRUE(box.text.startsWith(
+        QStringLiteral("Could not write '%1': ").arg(ui.app_data().profiles_path())))
+        << box.text.toStdString();
+    const QString failure_line = GetParam().title + QStringLiteral(": ") + box.text;
+    EXPECT_FALSE(log_while_box_open.contains(failure_line)) << "logged before the box closed";
+    ASSERT_TRUE(wait_for_log_line(window, failure_line));
+    EXPECT_EQ(log_entry(window, failure_line).colour, ERROR_COLOUR);
+    EXPECT_FALSE(log_lines(window).contains(QStringLiteral("Profile 'Work' deleted")));
+    EXPECT_FALSE(log_lines(window).contains(QStringLiteral("Active profile changed to 'Default'")));
+
+    // The list, the form and the store still show the file's state: "Work", active.
+    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Work"));
+    EXPECT_EQ(window.store->get_active_name(), QStringLiteral("Work"));
+    EXPECT_EQ(form_values(window), WORK_FORM);
+    EXPECT_EQ(window.profile_combo->count(), 2);
+
+    // A later write of something else carries out nothing of the failed command.
+    ui.dialogs().prompt_answers = {QStringLiteral("Later")};
+    click(window.save_as_btn);
+    const QJsonObject stored = stored_document(ui.app_data())["profiles"].toObject();
+    EXPECT_EQ(stored.keys(), QStringList({"Default", "Later", "Work"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FailedProfileWrite,
+    ::testing::Values(FailedWriteCase{"delete", QStringLiteral("Delete failed"),
+                                      [](WindowHarness& ui) {
+                                          ui.dialogs().yes_no_answers = {true};
+                                          click(ui.window().delete_btn);
+                                      }},
+                      FailedWriteCase{"pick_in_the_list", QStringLiteral("Selection failed"),
+                                      [](WindowHarness& ui) {
+                                          pick(ui.window().profile_combo,
+                                               QStringLiteral("Default"));
+                                      }},
+                      FailedWriteCase{"pick_in_the_tray_menu", QStringLiteral("Selection failed"),
+                                      [](WindowHarness& ui) {
+                                          ui.window().pick_profile(QStringLiteral("Default"));
+                                      }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // What the profiles file held when the window opened, and the warning that follows the two
 // start-up lines: only a file that could not be read, and was kept aside, gets one.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -87,6 +88,17 @@ QByteArray TempAppData::read_profiles() const {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+DataFolderAway::DataFolderAway(const TempAppData& app_data)
+    : folder_(QFileInfo(app_data.profiles_path()).path()) {
+    if (!QDir().rename(folder_, folder_ + QStringLiteral(".away")))
+        ADD_FAILURE() << "could not move " << folder_.toStdString() << " away";
+}
+
+DataFolderAway::~DataFolderAway() {
+    if (!QDir().rename(folder_ + QStringLiteral(".away"), folder_))
+        ADD_FAILURE() << "could not put " << folder_.toStdString() << " back";
 }
 
 // ---- WindowHarness -----------------------------------------------------------------------

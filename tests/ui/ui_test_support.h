@@ -73,6 +73,19 @@ private:
     std::optional<QByteArray> old_value_;
 };
 
+// While it lives, the data folder is moved away, so that every write of the profiles file
+// fails (as when the folder is removed or its disk goes away); then it is put back.
+class DataFolderAway {
+public:
+    explicit DataFolderAway(const TempAppData& app_data);
+    ~DataFolderAway();
+    DataFolderAway(const DataFolderAway&) = delete;
+    DataFolderAway& operator=(const DataFolderAway&) = delete;
+
+private:
+    QString folder_;
+};
+
 struct WindowOptions {
     // Written as profiles.json before the window is built; empty: no file (a first start).
     QByteArray profiles_json;
