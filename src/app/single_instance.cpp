@@ -1,16 +1,13 @@
 #include "app/single_instance.h"
 
 #include "app/command_line.h"
+#include "app/instance_place.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
 #include <utility>
-
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
 
 namespace pressiva::app {
 namespace {
@@ -28,26 +25,6 @@ constexpr milliseconds REPLY_TIMEOUT(5000);
 // Between two attempts while another copy holds the lock but does not listen yet.
 constexpr milliseconds RETRY_INTERVAL(50);
 
-QString user_identity() {
-#ifdef Q_OS_WIN
-    return qEnvironmentVariable("USERDOMAIN") + QLatin1Char('\\') +
-           qEnvironmentVariable("USERNAME");
-#else
-    return QString::number(getuid());
-#endif
-}
-
-QString runtime_folder() {
-#ifndef Q_OS_WIN
-    // Private to the user (mode 0700) and emptied at logout: the right home for a socket.
-    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()) {
-        return runtime;
-    }
-#endif
-    return QDir::tempPath();
-}
-
 QString folder_identity(const QString& data_folder) {
     // The same folder reached through a symbolic link is the same folder.
     const QFileInfo info(data_folder);
@@ -59,16 +36,19 @@ QString folder_identity(const QString& data_folder) {
 std::optional<LaunchReply> send_request(const QString& server_name, const LaunchRequest& request) {
     const Exchange exchange = exchange_line(server_name, encode_request(request), CONNECT_TIMEOUT,
                                             REPLY_TIMEOUT, MAX_LINE_BYTES);
-    if (exchange.outcome == ExchangeOutcome::nobody_listening) {
+    switch (exchange.outcome) {
+    case ExchangeOutcome::nobody_listening:
         return std::nullopt;
+    case ExchangeOutcome::answered:
+        if (auto reply = decode_reply(exchange.reply)) {
+            return reply;
+        }
+        break;
+    case ExchangeOutcome::no_answer:
+        break;
     }
-    const auto reply =
-        exchange.outcome == ExchangeOutcome::answered ? decode_reply(exchange.reply) : std::nullopt;
-    if (!reply) {
-        return LaunchReply{EXIT_REFUSED,
-                           QStringLiteral("The running copy did not answer the request.")};
-    }
-    return reply;
+    return LaunchReply{EXIT_REFUSED,
+                       QStringLiteral("The running copy did not answer the request.")};
 }
 
 } // namespace
@@ -81,21 +61,17 @@ InstanceAddress instance_address(const QString& data_folder) {
                                 .toHex()
                                 .left(NAME_HASH_DIGITS));
     const QString base = QStringLiteral("pressiva-%1").arg(hash);
-    const QDir folder(runtime_folder());
+    const QString folder = private_instance_folder();
     InstanceAddress address;
-    address.lock_path = folder.filePath(base + QStringLiteral(".lock"));
-#ifdef Q_OS_WIN
-    address.server_name = base; // a pipe name; pipes have no folder
-#else
-    address.server_name = folder.filePath(base + QStringLiteral(".socket"));
-#endif
+    address.lock_path = QDir(folder).filePath(base + QStringLiteral(".lock"));
+    address.server_name = server_name_in(folder, base);
     return address;
 }
 
-PrimaryInstance::PrimaryInstance(std::unique_ptr<QLockFile> lock, QString server_name)
+PrimaryInstance::PrimaryInstance(std::unique_ptr<InstanceLock> lock, QString server_name)
     : lock_(std::move(lock)), server_name_(std::move(server_name)), server_(MAX_LINE_BYTES) {}
 
-// The server closes first (removing its socket); then ~QLockFile removes the lock.
+// The server closes first (removing its socket); then the lock is released (its file stays).
 PrimaryInstance::~PrimaryInstance() = default;
 
 bool PrimaryInstance::listen(Handler handler, QString* error) {
@@ -115,21 +91,21 @@ bool PrimaryInstance::listen(Handler handler, QString* error) {
 
 InstanceClaim claim_instance(const InstanceAddress& address, const LaunchRequest& request,
                              milliseconds patience) {
-    auto lock = std::make_unique<QLockFile>(address.lock_path);
-    // Only a lock whose process has died is stale, however old it is.
-    lock->setStaleLockTime(0);
+    auto lock = std::make_unique<InstanceLock>(address.lock_path);
     const auto deadline = Clock::now() + patience;
     for (;;) {
-        if (lock->tryLock(0)) {
+        const InstanceLock::Attempt attempt = lock->try_lock();
+        if (attempt == InstanceLock::Attempt::acquired) {
             InstanceClaim claim;
             claim.primary = std::make_unique<PrimaryInstance>(std::move(lock), address.server_name);
             return claim;
         }
-        if (lock->error() != QLockFile::LockFailedError) {
+        if (attempt == InstanceLock::Attempt::failed) {
             // Without the lock two copies could both write the profiles file: refuse.
             return {nullptr, LaunchReply{EXIT_REFUSED,
-                                         QStringLiteral("Cannot create the lock file '%1'.")
-                                             .arg(QDir::toNativeSeparators(address.lock_path))}};
+                                         QStringLiteral("Cannot create the lock file '%1': %2")
+                                             .arg(QDir::toNativeSeparators(address.lock_path),
+                                                  lock->error())}};
         }
         if (auto reply = send_request(address.server_name, request)) {
             return {nullptr, std::move(reply)};

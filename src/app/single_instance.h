@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/instance_lock.h"
 #include "app/launch_request.h"
 #include "app/local_channel.h"
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -20,9 +20,9 @@ struct InstanceAddress {
     QString server_name; // its local socket (a path on Unix, a pipe name on Windows)
 };
 
-// The address for `data_folder`: the lock and the socket live in the user's runtime folder
-// ($XDG_RUNTIME_DIR) when there is one, otherwise in the temporary folder; never in the data
-// folder, which holds the profiles file only.
+// The address for `data_folder`: the lock and the socket live in a folder that only this user
+// can write (instance_place.h); never in the data folder, which holds the profiles file only.
+// Throws InstancePlaceError when no such folder can be had.
 InstanceAddress instance_address(const QString& data_folder);
 
 // The running copy's side: holds the lock and answers the requests of later launches, one line
@@ -33,7 +33,7 @@ class PrimaryInstance : public QObject {
 public:
     using Handler = std::function<LaunchReply(const LaunchRequest&)>;
 
-    PrimaryInstance(std::unique_ptr<QLockFile> lock, QString server_name);
+    PrimaryInstance(std::unique_ptr<InstanceLock> lock, QString server_name);
     ~PrimaryInstance() override;
 
     // Starts answering requests with `handler`, first removing a socket that a crashed copy
@@ -41,7 +41,7 @@ public:
     bool listen(Handler handler, QString* error);
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<InstanceLock> lock_;
     QString server_name_;
     LineServer server_;
     Handler handler_;
@@ -56,7 +56,8 @@ struct InstanceClaim {
 
 // Takes the lock when no copy holds it; otherwise sends `request` to the copy that does and
 // returns its reply. A copy that is still starting is waited for up to `patience`; one that
-// never answers gives a refusal reply. A lock left by a crashed copy is taken over.
+// never answers gives a refusal reply. The lock of a copy that has ended, however it ended, is
+// free at once.
 InstanceClaim claim_instance(const InstanceAddress& address, const LaunchRequest& request,
                              std::chrono::milliseconds patience);
 
