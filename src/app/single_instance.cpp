@@ -39,6 +39,11 @@ std::optional<LaunchReply> send_request(const QString& server_name, const Launch
     switch (exchange.outcome) {
     case ExchangeOutcome::nobody_listening:
         return std::nullopt;
+    case ExchangeOutcome::other_user:
+        return LaunchReply{EXIT_REFUSED,
+                           QStringLiteral("'%1' is served by another user; the request was not "
+                                          "sent there.")
+                               .arg(QDir::toNativeSeparators(server_name))};
     case ExchangeOutcome::answered:
         if (auto reply = decode_reply(exchange.reply)) {
             return reply;

@@ -56,8 +56,8 @@ struct InstanceClaim {
 
 // Takes the lock when no copy holds it; otherwise sends `request` to the copy that does and
 // returns its reply. A copy that is still starting is waited for up to `patience`; one that
-// never answers gives a refusal reply. The lock of a copy that has ended, however it ended, is
-// free at once.
+// never answers gives a refusal reply, and so does a socket that another user serves. The lock
+// of a copy that has ended, however it ended, is free at once.
 InstanceClaim claim_instance(const InstanceAddress& address, const LaunchRequest& request,
                              std::chrono::milliseconds patience);
 

@@ -33,9 +33,14 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr uid_t OTHER_UID = 4242;
+// The user under attack, where the attacker must be root to reach the user's private folder.
+constexpr uid_t USER_UID = 4243;
 constexpr auto EXIT_TIMEOUT = milliseconds(20000);
 constexpr auto CHANGE_TIMEOUT = milliseconds(10000);
 constexpr auto POLL_INTERVAL = milliseconds(20);
+// What the running copy may keep open besides its idle connections.
+constexpr int MAX_OPEN_CONNECTIONS = 32;
+constexpr int DESCRIPTOR_SLACK = 8;
 const char* const SETPRIV = "/usr/bin/setpriv";
 
 const char* const PROFILES = R"({
@@ -328,6 +333,72 @@ INSTANTIATE_TEST_SUITE_P(Kinds, UnsafeRuntimeFolder,
                          ::testing::Values(UnsafeRuntime::OthersFolder, UnsafeRuntime::OpenToAll,
                                            UnsafeRuntime::OpenToGroup,
                                            UnsafeRuntime::LinkToOthersFolder));
+
+TEST_F(OtherUser, SocketServedByAnotherUserGetsNoRequest) {
+    // Only root can plant in the user's private folder: here the user is not root and root is
+    // the other user.
+    UserLaunches user(USER_UID);
+    const std::string name = instance_name_of(user);
+    TempDir scratch;
+    PlantedServer server(std::nullopt, user.runtime_folder(), name, scratch.path() / "record");
+
+    EXPECT_EQ(user.run({"--stop"}, user.runtime_folder(), "stop"), 1);
+    expect_one_line_starting(user.stderr_file("stop"),
+                             "pressiva: '" +
+                                 (user.runtime_folder() / (name + ".socket")).string() +
+                                 "' is served by another user; the request was not sent there.");
+    EXPECT_EQ(server.received(), "") << "the request reached the other user";
+}
+
+TEST_F(OtherUser, ConnectionFromAnotherUserIsClosedUnansweredAndTheCopyGoesOn) {
+    UserLaunches user(USER_UID);
+    ChildProcess copy(user.options({}, user.runtime_folder()));
+    const auto socket = socket_in(user.runtime_folder());
+    ASSERT_TRUE(socket);
+
+    // Root reaches into the private folder; the copy still answers its own user only.
+    ChildProcess intruder(program({CHANNEL_PEER_EXE, "send", socket->string(),
+                                   R"({"action":"start","minimized":false,"profile":"Work"})"}));
+    EXPECT_EQ(intruder.wait_for_exit(EXIT_TIMEOUT), 3) << "the copy answered another user";
+    EXPECT_EQ(user.active_profile(), "Default");
+
+    EXPECT_EQ(user.run({"--profile", "Work"}, user.runtime_folder()), 0);
+    EXPECT_TRUE(wait_until([&] { return user.active_profile() == "Work"; }));
+    EXPECT_FALSE(copy.wait_for_exit(milliseconds(0))) << "the copy ended";
+}
+
+TEST(RunningCopy, ClosesIdleConnectionsKeepsFewAndAnswersMeanwhile) {
+    constexpr int IDLE_CONNECTIONS = 1010;
+    UserLaunches user;
+    ChildProcess copy(user.options({}, user.runtime_folder()));
+    const auto socket = socket_in(user.runtime_folder());
+    ASSERT_TRUE(socket);
+    const fs::path descriptors = "/proc/" + std::to_string(copy.pid()) + "/fd";
+    const auto open_descriptors = [&] {
+        return std::distance(fs::directory_iterator(descriptors), fs::directory_iterator{});
+    };
+    const auto before = open_descriptors();
+
+    const fs::path result = user.stderr_file("idle").replace_extension(".result");
+    ChildProcess idle(program({CHANNEL_PEER_EXE, "idle", socket->string(),
+                               std::to_string(IDLE_CONNECTIONS), "30", result.string()}));
+    fs::path connected = result;
+    connected += ".connected";
+    ASSERT_TRUE(wait_until([&] { return fs::exists(connected); }, milliseconds(60000)));
+    EXPECT_LE(open_descriptors(), before + MAX_OPEN_CONNECTIONS + DESCRIPTOR_SLACK);
+
+    EXPECT_EQ(user.run({"--profile", "Work"}, user.runtime_folder()), 0);
+    EXPECT_TRUE(wait_until([&] { return user.active_profile() == "Work"; }));
+
+    ASSERT_EQ(idle.wait_for_exit(milliseconds(60000)), 0);
+    const std::string counts = read_text(result);
+    const std::string held = read_text(connected);
+    ASSERT_EQ(held, "connected " + std::to_string(IDLE_CONNECTIONS) + "\n");
+    EXPECT_EQ(counts, "connected " + std::to_string(IDLE_CONNECTIONS) + " closed " +
+                          std::to_string(IDLE_CONNECTIONS) + "\n")
+        << "idle connections were kept open";
+    EXPECT_FALSE(copy.wait_for_exit(milliseconds(0))) << "the copy ended";
+}
 
 TEST(RunningCopy, LockNamingAnotherLivePressivaDoesNotBlockTheStart) {
     // A copy that crashed left its lock file; its process number now belongs to another
