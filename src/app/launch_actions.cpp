@@ -10,7 +10,7 @@ namespace pressiva::app {
 namespace {
 
 void print_refusal(const QString& message) {
-    std::fprintf(stderr, "pressiva: %s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "pressiva: %s\n", terminal_safe(message).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
@@ -21,7 +21,7 @@ LaunchReply act_on_request(ui::AppUI& window, const LaunchRequest& request, Requ
     if (request.profile) {
         const QString& name = *request.profile;
         if (!window.has_profile(name)) {
-            return {EXIT_USAGE, QStringLiteral("No profile named '%1'.").arg(name)};
+            return unknown_profile_reply(name);
         }
         // The profile list is locked during a run; a request cannot go around that.
         if (running && name != window.active_profile_name()) {
@@ -54,6 +54,19 @@ LaunchReply act_on_request(ui::AppUI& window, const LaunchRequest& request, Requ
         break;
     }
     return {};
+}
+
+QString terminal_safe(const QString& text) {
+    QString safe;
+    safe.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+            safe += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            safe += c;
+        }
+    }
+    return safe;
 }
 
 void close_on_request(ui::AppUI& window) {

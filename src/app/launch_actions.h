@@ -24,6 +24,11 @@ LaunchReply act_on_request(ui::AppUI& window, const LaunchRequest& request, Requ
 // own event loop.
 void close_on_request(ui::AppUI& window);
 
+// `text` with every control character written as an escape ("\x1b"): a message can repeat
+// what a command line or another process gave it, and none of that may reach the terminal as
+// a command.
+QString terminal_safe(const QString& text);
+
 // Writes a refusal's line to stderr, or help and version text to stdout; returns the exit
 // status that goes with it.
 int report(const CommandLine& command_line);

@@ -1,5 +1,7 @@
 #include "app/launch_request.h"
 
+#include "app/command_line.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <array>
@@ -35,6 +37,10 @@ std::optional<QJsonObject> object_of(const QByteArray& line) {
 }
 
 } // namespace
+
+LaunchReply unknown_profile_reply(const QString& name) {
+    return {EXIT_USAGE, QStringLiteral("No profile named '%1'.").arg(name)};
+}
 
 QByteArray encode_request(const LaunchRequest& request) {
     QJsonObject object;

@@ -28,6 +28,9 @@ struct LaunchReply {
     bool operator==(const LaunchReply&) const = default;
 };
 
+// The refusal for a profile name that is not stored.
+LaunchReply unknown_profile_reply(const QString& name);
+
 // One line of compact JSON each, ending in '\n', so a reader knows where a message ends.
 QByteArray encode_request(const LaunchRequest& request);
 std::optional<LaunchRequest> decode_request(const QByteArray& line);

@@ -18,8 +18,10 @@ using std::chrono::milliseconds;
 // Hex digits of the hash in the names: enough to tell folders apart, short enough for the
 // 108-byte limit of a Unix socket path.
 constexpr qsizetype NAME_HASH_DIGITS = 24;
-// A request is a short line; anything longer is not one of ours.
-constexpr qint64 MAX_LINE_BYTES = 64 * 1024;
+// A request is a short line; anything longer (without its line break) is not one of ours.
+constexpr qint64 MAX_REQUEST_BYTES = 64 * 1024;
+// A reply may repeat the request's profile name, and name a file besides.
+constexpr qint64 MAX_REPLY_BYTES = 2 * MAX_REQUEST_BYTES;
 constexpr milliseconds CONNECT_TIMEOUT(1000);
 constexpr milliseconds REPLY_TIMEOUT(5000);
 // Between two attempts while another copy holds the lock but does not listen yet.
@@ -34,8 +36,14 @@ QString folder_identity(const QString& data_folder) {
 
 // Sends the request to the copy listening at `server_name`; nothing when none listens.
 std::optional<LaunchReply> send_request(const QString& server_name, const LaunchRequest& request) {
-    const Exchange exchange = exchange_line(server_name, encode_request(request), CONNECT_TIMEOUT,
-                                            REPLY_TIMEOUT, MAX_LINE_BYTES);
+    const QByteArray line = encode_request(request);
+    if (line.size() - 1 > MAX_REQUEST_BYTES) {
+        // Only a profile name makes a request this long. The copy would drop it unread, so the
+        // answer is the one any name that it does not hold gets.
+        return unknown_profile_reply(request.profile.value_or(QString()));
+    }
+    const Exchange exchange =
+        exchange_line(server_name, line, CONNECT_TIMEOUT, REPLY_TIMEOUT, MAX_REPLY_BYTES);
     switch (exchange.outcome) {
     case ExchangeOutcome::nobody_listening:
         return std::nullopt;
@@ -74,7 +82,7 @@ InstanceAddress instance_address(const QString& data_folder) {
 }
 
 PrimaryInstance::PrimaryInstance(std::unique_ptr<InstanceLock> lock, QString server_name)
-    : lock_(std::move(lock)), server_name_(std::move(server_name)), server_(MAX_LINE_BYTES) {}
+    : lock_(std::move(lock)), server_name_(std::move(server_name)), server_(MAX_REQUEST_BYTES) {}
 
 // The server closes first (removing its socket); then the lock is released (its file stays).
 PrimaryInstance::~PrimaryInstance() = default;

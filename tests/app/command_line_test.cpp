@@ -2,6 +2,7 @@
 // copy and its reply comes back.
 
 #include "app/command_line.h"
+#include "app/launch_actions.h"
 #include "app/launch_request.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,33 @@ TEST(LaunchWire, RequestsAndRepliesSurviveTheTrip) {
     const LaunchReply reply{EXIT_USAGE, QStringLiteral("No profile named 'X'.")};
     EXPECT_EQ(decode_reply(encode_reply(reply)), reply);
 }
+
+struct TerminalCase {
+    QString text;
+    QString printed;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* out) {
+    *out << c.printed.toStdString();
+}
+
+class TerminalSafe : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TerminalSafe, WritesControlCharactersAsEscapesAndKeepsTheRest) {
+    EXPECT_EQ(terminal_safe(GetParam().text), GetParam().printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TerminalSafe,
+    ::testing::Values(
+        TerminalCase{QStringLiteral("No profile named 'Work'."),
+                     QStringLiteral("No profile named 'Work'.")},
+        TerminalCase{QStringLiteral("\x1b[2J\x1b]0;title\a"),
+                     QStringLiteral("\\x1b[2J\\x1b]0;title\\x07")},
+        TerminalCase{QStringLiteral("a\tb\r\nc\x7f"), QStringLiteral("a\\x09b\\x0d\\x0ac\\x7f")},
+        TerminalCase{QString(QChar(0)) + QChar(0x9b) + QStringLiteral("2J"),
+                     QStringLiteral("\\x00\\x9b2J")}, // NUL; CSI of the C1 set
+        TerminalCase{QStringLiteral("Über ✓ 😀 \u00a0"), QStringLiteral("Über ✓ 😀 \u00a0")}));
 
 TEST(LaunchWire, GarbageIsNoRequest) {
     for (const char* line : {"", "not json\n", "[]\n", "{\"action\": \"explode\"}\n",

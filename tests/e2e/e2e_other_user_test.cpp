@@ -99,6 +99,22 @@ ChildProcess::Options program(std::vector<std::string> argv) {
     return options;
 }
 
+// Printed as the program prints a message: control characters as escapes.
+std::string printed(const std::string& text) {
+    std::string result;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            result += escape;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 // One user's launches of the program: its data, home and runtime folders, and the shared
 // temporary folder in which every user can create names (as /tmp).
 class UserLaunches {
@@ -432,6 +448,43 @@ TEST(RunningCopy, LockNamingAnotherLivePressivaDoesNotBlockTheStart) {
     EXPECT_TRUE(wait_until([&] { return user.active_profile() == "Work"; }));
     EXPECT_FALSE(copy.wait_for_exit(milliseconds(0))) << "the new copy ended";
 }
+
+struct NameCase {
+    const char* label;
+    std::string name;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.label << " (" << c.name.size() << " bytes)";
+}
+
+class UnknownProfileName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(UnknownProfileName, GetsTheSameAnswerWhateverItsLengthOrCharacters) {
+    UserLaunches user;
+    ChildProcess copy(user.options({}, user.runtime_folder()));
+    ASSERT_TRUE(socket_in(user.runtime_folder()));
+    const std::string& name = GetParam().name;
+
+    EXPECT_EQ(user.run({"--profile", name}, user.runtime_folder(), "unknown"), 2);
+    const std::string text = read_text(user.stderr_file("unknown"));
+    EXPECT_TRUE(text == "pressiva: No profile named '" + printed(name) + "'.\n")
+        << text.substr(0, 200) << " (" << text.size() << " bytes)";
+    EXPECT_EQ(user.active_profile(), "Default");
+    EXPECT_FALSE(copy.wait_for_exit(milliseconds(0))) << "the copy ended";
+}
+
+// A request line holds at most 64 KiB: {"action":"none","minimized":false,"profile":"NAME"}
+// reaches the copy up to a name of 65 488 bytes, whose reply is longer than that. Linux takes
+// up to 128 KiB for one argument.
+INSTANTIATE_TEST_SUITE_P(
+    Names, UnknownProfileName,
+    ::testing::Values(NameCase{"short", "Nope"},
+                      NameCase{"request_at_the_limit", std::string(65488, 'x')},
+                      NameCase{"request_one_byte_beyond", std::string(65489, 'x')},
+                      NameCase{"longest_argument", std::string(131000, 'x')},
+                      NameCase{"terminal_commands", "\x1b[2J\x1b]0;owned\a\r\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace pressiva::e2e
