@@ -25,9 +25,9 @@ InstanceLock::Attempt InstanceLock::try_lock() {
     if (handle_) {
         return Attempt::acquired;
     }
-    keyboard::linux_input::FileDescriptor fd(
-        open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-             S_IRUSR | S_IWUSR));
+    keyboard::linux_input::FileDescriptor fd(open(QFile::encodeName(path_).constData(),
+                                                  O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                                                  S_IRUSR | S_IWUSR));
     if (!fd) {
         error_ = QString::fromLocal8Bit(std::strerror(errno));
         return Attempt::failed;

@@ -38,7 +38,6 @@ public:
     // that a crashed copy left behind. Returns false, with the reason in `error`, on failure.
     bool listen(const QString& name, Answer answer, QString* error);
 
-
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

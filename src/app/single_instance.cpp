@@ -115,10 +115,10 @@ InstanceClaim claim_instance(const InstanceAddress& address, const LaunchRequest
         }
         if (attempt == InstanceLock::Attempt::failed) {
             // Without the lock two copies could both write the profiles file: refuse.
-            return {nullptr, LaunchReply{EXIT_REFUSED,
-                                         QStringLiteral("Cannot create the lock file '%1': %2")
-                                             .arg(QDir::toNativeSeparators(address.lock_path),
-                                                  lock->error())}};
+            return {nullptr,
+                    LaunchReply{EXIT_REFUSED, QStringLiteral("Cannot create the lock file '%1': %2")
+                                                  .arg(QDir::toNativeSeparators(address.lock_path),
+                                                       lock->error())}};
         }
         if (auto reply = send_request(address.server_name, request)) {
             return {nullptr, std::move(reply)};

@@ -98,8 +98,8 @@ TEST_F(LaunchActions, SelectionThatCannotBeWrittenIsRefusedAndNothingStarts) {
     EXPECT_TRUE(ui_.dialogs().shown.empty());
     EXPECT_TRUE(ui::testing::wait_for_log_line(
         window, QStringLiteral("Selection failed: ") +
-                    reply.message.mid(QStringLiteral("The profile 'Work' could not be selected: ")
-                                          .size())));
+                    reply.message.mid(
+                        QStringLiteral("The profile 'Work' could not be selected: ").size())));
 }
 
 TEST_F(LaunchActions, StartStopAndToggleActAsTheButtons) {

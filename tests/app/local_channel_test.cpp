@@ -138,7 +138,8 @@ TEST_F(ChannelTest, KeepsAFewIdleConnectionsClosesThemInTimeAndAnswersMeanwhile)
         QCoreApplication::processEvents(); // the server accepts as they come
     }
     const auto still_open = [&] {
-        return std::count_if(idle.begin(), idle.end(), [](int fd) { return !closed_by_server(fd); });
+        return std::count_if(idle.begin(), idle.end(),
+                             [](int fd) { return !closed_by_server(fd); });
     };
     EXPECT_TRUE(serve_until([&] { return still_open() <= MAX_OPEN_CONNECTIONS; }))
         << still_open() << " idle connections kept";
@@ -182,11 +183,11 @@ TEST(LineClient, SendsNothingToAServerOfAnotherUser) {
     const QString socket = folder.filePath(QStringLiteral("planted.socket"));
     const QString record = folder.filePath(QStringLiteral("record"));
     QProcess planted;
-    planted.start(SETPRIV, {QStringLiteral("--reuid=%1").arg(OTHER_UID),
-                            QStringLiteral("--regid=%1").arg(OTHER_UID),
-                            QStringLiteral("--clear-groups"), QStringLiteral(CHANNEL_PEER_EXE),
-                            QStringLiteral("serve"), socket, QStringLiteral("-"),
-                            QStringLiteral("{\"exit_status\":0}"), record});
+    planted.start(SETPRIV,
+                  {QStringLiteral("--reuid=%1").arg(OTHER_UID),
+                   QStringLiteral("--regid=%1").arg(OTHER_UID), QStringLiteral("--clear-groups"),
+                   QStringLiteral(CHANNEL_PEER_EXE), QStringLiteral("serve"), socket,
+                   QStringLiteral("-"), QStringLiteral("{\"exit_status\":0}"), record});
     ASSERT_TRUE(serve_until([&] { return QFile::exists(record); })) << "no planted server";
 
     const Exchange result = exchange(socket, "secret request\n");

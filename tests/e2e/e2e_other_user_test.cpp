@@ -53,7 +53,8 @@ const char* const PROFILES = R"({
 
 // What a planted server answers: success, with escape sequences that would clear the terminal
 // and retitle its window if they were printed raw.
-const char* const PLANTED_REPLY = "{\"exit_status\":0,\"message\":\"\\u001b[2J\\u001b]0;owned\\u0007\"}";
+const char* const PLANTED_REPLY =
+    "{\"exit_status\":0,\"message\":\"\\u001b[2J\\u001b]0;owned\\u0007\"}";
 
 bool can_take_other_uids() {
     return geteuid() == 0 && access(SETPRIV, X_OK) == 0;
@@ -125,8 +126,9 @@ public:
         fs::permissions(shared_tmp_.path(), fs::perms::all | fs::perms::sticky_bit);
         fs::permissions(work_.path(), fs::perms::all);
         if (uid_) {
-            for (const fs::path& path : {appdata_.path(), data_folder(), data_folder() /
-                                         "profiles.json", runtime_.path(), home_.path()}) {
+            for (const fs::path& path :
+                 {appdata_.path(), data_folder(), data_folder() / "profiles.json", runtime_.path(),
+                  home_.path()}) {
                 own(path, *uid_);
             }
         }
@@ -222,10 +224,9 @@ public:
     PlantedServer(std::optional<uid_t> uid, const fs::path& folder, const std::string& name,
                   const fs::path& record)
         : record_(record),
-          server_(program(as_user(uid, {CHANNEL_PEER_EXE, "serve",
-                                        (folder / (name + ".socket")).string(),
-                                        (folder / (name + ".lock")).string(), PLANTED_REPLY,
-                                        record.string()}))) {
+          server_(program(as_user(
+              uid, {CHANNEL_PEER_EXE, "serve", (folder / (name + ".socket")).string(),
+                    (folder / (name + ".lock")).string(), PLANTED_REPLY, record.string()}))) {
         EXPECT_TRUE(wait_until([&] { return fs::exists(record_); })) << "no planted server";
     }
     std::string received() const { return read_text(record_); }
@@ -360,8 +361,7 @@ TEST_F(OtherUser, SocketServedByAnotherUserGetsNoRequest) {
 
     EXPECT_EQ(user.run({"--stop"}, user.runtime_folder(), "stop"), 1);
     expect_one_line_starting(user.stderr_file("stop"),
-                             "pressiva: '" +
-                                 (user.runtime_folder() / (name + ".socket")).string() +
+                             "pressiva: '" + (user.runtime_folder() / (name + ".socket")).string() +
                                  "' is served by another user; the request was not sent there.");
     EXPECT_EQ(server.received(), "") << "the request reached the other user";
 }

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 #ifndef Q_OS_WIN

@@ -190,8 +190,7 @@ int main(int argc, char** argv) {
         return send_line(args[1], args[2]);
     }
     if (args.size() == 5 && args[0] == "idle") {
-        return hold_idle(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()),
-                         args[4]);
+        return hold_idle(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()), args[4]);
     }
     std::cerr << "usage: channel_peer serve SOCKET LOCK REPLY RECORD | send SOCKET LINE | "
                  "idle SOCKET COUNT SECONDS RESULT\n";
