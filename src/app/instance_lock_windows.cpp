@@ -2,18 +2,11 @@
 // with a sharing violation, and Windows closes it when the process ends in any way.
 
 #include "app/instance_lock.h"
+#include "keyboard/windows/win32_api.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <utility>
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
 
 namespace pressiva::app {
 

@@ -3,16 +3,9 @@
 // name carries the session, and the pipe admits only its own user (local_channel_windows.cpp).
 
 #include "app/instance_place.h"
+#include "keyboard/windows/win32_api.h"
 
 #include <QDir>
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
 
 namespace pressiva::app {
 namespace {
