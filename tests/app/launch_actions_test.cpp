@@ -6,6 +6,7 @@
 #include "ui_test_support.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace pressiva::app {
@@ -87,7 +88,7 @@ TEST_F(LaunchActions, SelectionThatCannotBeWrittenIsRefusedAndNothingStarts) {
     EXPECT_EQ(reply.exit_status, EXIT_REFUSED);
     const QString expected_start =
         QStringLiteral("The profile 'Work' could not be selected: Could not write '%1': ")
-            .arg(ui_.app_data().profiles_path());
+            .arg(QDir::toNativeSeparators(ui_.app_data().profiles_path()));
     EXPECT_TRUE(reply.message.startsWith(expected_start)) << reply.message.toStdString();
     EXPECT_FALSE(running());
     ui::AppUI& window = ui_.window();

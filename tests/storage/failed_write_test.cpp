@@ -109,7 +109,8 @@ TEST_P(FailedWrite, LeavesFileAndStoreAsTheyWere) {
         }
     }
 
-    const std::string expected_start = "Could not write '" + config_path().toStdString() + "': ";
+    const std::string expected_start =
+        "Could not write '" + QDir::toNativeSeparators(config_path()).toStdString() + "': ";
     EXPECT_EQ(message.rfind(expected_start, 0), 0U) << "reported as: '" << message << "'";
 #ifndef Q_OS_WIN
     if (fault == Fault::SyncFails) {

@@ -268,7 +268,7 @@ TEST_P(ThingAtTheProfilesPath, IsRefusedUntouchedWithoutWaiting) {
 
     EXPECT_EQ(message, QStringLiteral("Could not write '%1': it is a folder or a special file, "
                                       "not a file")
-                           .arg(config_path())
+                           .arg(QDir::toNativeSeparators(config_path()))
                            .toStdString());
     const QFileInfo still(config_path());
     EXPECT_TRUE(still.exists() && !still.isFile()) << "what stood there was replaced";

@@ -238,8 +238,9 @@ TEST_P(FailedProfileWrite, IsReportedLikeAFailedSaveAndTheWindowShowsWhatTheFile
     const DialogRecord box = ui.dialogs().shown.back();
     EXPECT_EQ(box.kind, DialogRecord::Kind::Error);
     EXPECT_EQ(box.title, GetParam().title);
-    EXPECT_TRUE(box.text.startsWith(
-        QStringLiteral("Could not write '%1': ").arg(ui.app_data().profiles_path())))
+    EXPECT_TRUE(
+        box.text.startsWith(QStringLiteral("Could not write '%1': ")
+                                .arg(QDir::toNativeSeparators(ui.app_data().profiles_path()))))
         << box.text.toStdString();
     const QString failure_line = GetParam().title + QStringLiteral(": ") + box.text;
     EXPECT_FALSE(log_while_box_open.contains(failure_line)) << "logged before the box closed";
