@@ -37,7 +37,7 @@ void PrintTo(const Change& change, std::ostream* os) {
 Profile profile_named(const char* name) {
     Profile profile;
     profile.name = QString::fromUtf8(name);
-    profile.keys = {QStringLiteral("q")};
+    profile.settings.keys = {"q"};
     return profile;
 }
 
