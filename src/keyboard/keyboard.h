@@ -2,6 +2,7 @@
 
 #include "keyboard/key_names.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -57,6 +58,13 @@ public:
     // Whether every key of `keys` is held down right now.
     virtual bool is_pressed(const KeyCombination& keys) = 0;
 
+    // Makes sure, before a run's first press, that the keys this keyboard holds down are let
+    // go of even when the process dies without its own clean-up (killed, crashed). Returns,
+    // the first time that cannot be done, a notice for the log saying so; empty otherwise.
+    // Keys are pressed either way. A keyboard whose system does that by itself has nothing to
+    // do.
+    virtual std::string protect_held_keys() { return {}; }
+
     // Follows the held state of `keys` as it changes and calls `on_change` with the new state
     // from the watcher's own thread, so that a caller can sleep instead of polling is_pressed.
     // Null when this keyboard is meant to be read with is_pressed. Throws KeyboardError, saying
@@ -71,7 +79,10 @@ public:
 
 // The keyboard of the platform this program runs on: X11 with XTEST on Linux, SendInput on
 // Windows. Never null; when the platform facility cannot work, the result reports itself
-// unavailable with the reason.
+// unavailable with the reason. Where the system does not let go of a dead process's keys by
+// itself, the guardian program installed with this one does (guardian/guardian_link.h).
 std::unique_ptr<Keyboard> create_system_keyboard();
+// The same with the guardian program `guardian_program`, or none when it is empty.
+std::unique_ptr<Keyboard> create_system_keyboard(const std::filesystem::path& guardian_program);
 
 } // namespace pressiva::keyboard

@@ -4,6 +4,7 @@
 
 #include <X11/keysym.h>
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace pressiva::test_support {
@@ -25,6 +26,13 @@ void set_row(Display* display, int keycode, std::vector<KeySym> row) {
 }
 
 } // namespace
+
+bool any_key_down() {
+    const DisplayPtr display = open_default_display();
+    std::array<char, 32> bits{};
+    XQueryKeymap(display.get(), bits.data());
+    return std::any_of(bits.begin(), bits.end(), [](char byte) { return byte != 0; });
+}
 
 KeymapSnapshot KeymapSnapshot::read() {
     const DisplayPtr display = open_default_display();
@@ -75,7 +83,8 @@ MovedKeysym::MovedKeysym(unsigned long keysym) {
         if (from_ == 0 && std::find(first, last, keysym) != last) {
             from_ = keycode;
             original_row_.assign(first, last);
-        } else if (to_ == 0 && std::all_of(first, last, [](unsigned long k) { return k == NoSymbol; })) {
+        } else if (to_ == 0 &&
+                   std::all_of(first, last, [](unsigned long k) { return k == NoSymbol; })) {
             to_ = keycode;
         }
     }

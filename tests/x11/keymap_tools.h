@@ -17,6 +17,9 @@ struct KeymapSnapshot {
     friend bool operator==(const KeymapSnapshot&, const KeymapSnapshot&) = default;
 };
 
+// Whether the server reports any key as down, read over a connection of its own.
+bool any_key_down();
+
 // Binds every keycode of $DISPLAY that has no keysym, so that no spare keycode is left, and
 // empties them again when it goes.
 class FullKeymap {

@@ -1,5 +1,6 @@
 #include "keyboard/linux/session_keyboard.h"
 
+#include "keyboard/guardian/guardian_process.h"
 #include "keyboard/linux/keyboard_layout.h"
 #include "keyboard/linux/keyboard_watcher.h"
 #include "keyboard/linux/uinput_device.h"
@@ -15,7 +16,11 @@
 namespace pressiva::keyboard {
 
 std::unique_ptr<Keyboard> create_system_keyboard() {
-    return linux_input::create_session_keyboard(linux_input::this_session());
+    return create_system_keyboard(guardian::installed_guardian_program());
+}
+
+std::unique_ptr<Keyboard> create_system_keyboard(const std::filesystem::path& guardian_program) {
+    return linux_input::create_session_keyboard(linux_input::this_session(), guardian_program);
 }
 
 namespace linux_input {
@@ -75,14 +80,15 @@ SessionFacts this_session() {
     };
 }
 
-std::unique_ptr<Keyboard> create_session_keyboard(const SessionFacts& facts) {
+std::unique_ptr<Keyboard> create_session_keyboard(const SessionFacts& facts,
+                                                  const std::filesystem::path& guardian_program) {
     switch (backend_for_session(facts.environment)) {
     case KeyboardBackend::Uinput:
         return create_wayland_keyboard(facts);
     case KeyboardBackend::X11:
         break;
     }
-    return std::make_unique<x11::X11Keyboard>();
+    return std::make_unique<x11::X11Keyboard>(std::string(), guardian_program);
 }
 
 } // namespace linux_input

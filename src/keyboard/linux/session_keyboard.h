@@ -3,6 +3,7 @@
 #include "keyboard/keyboard.h"
 #include "keyboard/linux/layout_names.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ SessionFacts this_session();
 
 // The keyboard for the session `facts` describe. In a Wayland session that may not open
 // /dev/uinput, a keyboard that reports itself unavailable with the one step that fixes it.
-std::unique_ptr<Keyboard> create_session_keyboard(const SessionFacts& facts);
+// An X11 keyboard's held keys are guarded by `guardian_program` (none when empty); a Wayland
+// compositor lets go of the keys of a virtual keyboard whose process has died by itself.
+std::unique_ptr<Keyboard>
+create_session_keyboard(const SessionFacts& facts,
+                        const std::filesystem::path& guardian_program = {});
 
 } // namespace pressiva::keyboard::linux_input

@@ -1,9 +1,9 @@
 #include "keyboard/x11/key_injector.h"
 
 #include "keyboard/keyboard.h"
-#include "unicode/unicode_text.h"
 #include "keyboard/x11/keysyms.h"
 #include "keyboard/x11/server_keymap.h"
+#include "unicode/unicode_text.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -36,12 +36,14 @@ bool closed_by_server(Display* display) {
 
 } // namespace
 
-KeyInjector::KeyInjector(DisplayPtr display)
-    : display_(std::move(display)), xkb_event_type_(select_keymap_changes(display_.get())) {}
+KeyInjector::KeyInjector(DisplayPtr display, guardian::GuardianLaunch guardian)
+    : display_(std::move(display)), xkb_event_type_(select_keymap_changes(display_.get())),
+      guardian_(std::move(guardian)) {}
 
 KeyInjector::~KeyInjector() {
     const std::lock_guard lock(mutex_);
     release_all_held();
+    guardian_.say_goodbye();
 }
 
 void KeyInjector::release_all_for_good() {
@@ -53,6 +55,7 @@ void KeyInjector::release_all_for_good() {
     if (!held_.empty() && !closed_by_server(display_.get())) {
         release_all_held();
     }
+    guardian_.say_goodbye();
 }
 
 void KeyInjector::release_all_held() {
@@ -60,7 +63,7 @@ void KeyInjector::release_all_held() {
         held_.begin()->second.presses = 1;
         release_held(held_.begin());
     }
-    XSync(display_.get(), False);
+    sync();
 }
 
 void KeyInjector::press(const std::vector<KeyStroke>& strokes) {
@@ -78,10 +81,10 @@ void KeyInjector::press(const std::vector<KeyStroke>& strokes) {
         while (pressed-- > 0) {
             release_stroke(strokes[pressed]);
         }
-        XSync(display_.get(), False);
+        sync();
         throw;
     }
-    XSync(display_.get(), False);
+    sync();
 }
 
 void KeyInjector::release(const std::vector<KeyStroke>& strokes) {
@@ -92,7 +95,7 @@ void KeyInjector::release(const std::vector<KeyStroke>& strokes) {
     for (auto stroke = strokes.rbegin(); stroke != strokes.rend(); ++stroke) {
         release_stroke(*stroke);
     }
-    XSync(display_.get(), False);
+    sync();
 }
 
 bool KeyInjector::is_pressed(const std::vector<KeyStroke>& strokes) {
@@ -226,6 +229,7 @@ Keycode KeyInjector::bind_to_spare_keycode(KeySym keysym, const KeyStroke& strok
     }
     // The same keysym on both levels, so that a Shift the user holds does not change it.
     std::array<KeySym, 2> row{keysym, keysym};
+    guardian_.keycode_binding(*spare, static_cast<std::uint32_t>(keysym));
     XChangeKeyboardMapping(display_.get(), static_cast<int>(*spare), static_cast<int>(row.size()),
                            row.data(), 1);
     // In force on the server before the key event is even sent; clients receive the
@@ -239,12 +243,28 @@ void KeyInjector::empty_keycode(Keycode keycode) {
     std::array<KeySym, 2> row{NoSymbol, NoSymbol};
     XChangeKeyboardMapping(display_.get(), static_cast<int>(keycode), static_cast<int>(row.size()),
                            row.data(), 1);
-    XSync(display_.get(), False);
+    sync();
+    guardian_.keycode_emptied(keycode);
     map_.reset();
 }
 
 void KeyInjector::send_key(Keycode keycode, bool down) {
+    if (down) {
+        // Known to the guardian before the server can see it down.
+        guardian_.key_going_down({keycode, 0, 0});
+    } else {
+        released_unsynced_.push_back(keycode);
+    }
     XTestFakeKeyEvent(display_.get(), keycode, down ? True : False, NO_DELAY_MS);
+}
+
+void KeyInjector::sync() {
+    XSync(display_.get(), False);
+    // Only now is each key-up sure to reach the server even if this process dies.
+    for (const Keycode keycode : released_unsynced_) {
+        guardian_.key_gone_up({keycode, 0, 0});
+    }
+    released_unsynced_.clear();
 }
 
 } // namespace pressiva::keyboard::x11

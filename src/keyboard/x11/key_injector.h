@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keyboard/guardian/guardian_link.h"
 #include "keyboard/key_names.h"
 #include "keyboard/x11/keyboard_map.h"
 #include "keyboard/x11/release_at_exit.h"
@@ -18,9 +19,13 @@ namespace pressiva::keyboard::x11 {
 //
 // A keysym that the keyboard map lacks is bound to a spare keycode for as long as it is held
 // and the keycode is emptied again after its release, so the user's keymap is left as found.
+//
+// A guardian process follows what is held, so that it is undone even when this process dies
+// without running any of its own code (guardian/guardian_link.h).
 class KeyInjector {
 public:
-    explicit KeyInjector(DisplayPtr display);
+    // Without a guardian program in `guardian`, keys are held without a guardian.
+    explicit KeyInjector(DisplayPtr display, guardian::GuardianLaunch guardian = {});
     // Releases whatever is still held through this injector and frees the spare keycodes.
     ~KeyInjector();
 
@@ -36,6 +41,9 @@ public:
     // Releases whatever is still held, and from then on presses and releases nothing: for a
     // process that is ending while another thread may still be pressing.
     void release_all_for_good();
+    // Starts the guardian, if not yet done, and waits until it is ready; see
+    // GuardianLink::protect.
+    std::string protect_held_keys() { return guardian_.protect(); }
 
 private:
     // A key this injector has pressed and not yet released as often.
@@ -56,14 +64,19 @@ private:
     Keycode bind_to_spare_keycode(KeySym keysym, const KeyStroke& stroke);
     void empty_keycode(Keycode keycode);
     void send_key(Keycode keycode, bool down);
+    // Waits until the server has handled every request sent, then tells the guardian of the
+    // keys that are up since.
+    void sync();
     void release_all_held(); // with the lock held
 
     std::mutex mutex_;
     DisplayPtr display_;
     std::optional<int> xkb_event_type_; // keymap changes arrive as these; none without XKB
     std::optional<KeyboardMap> map_;
-    std::map<KeySym, HeldKey> held_; // by the stroke's first keysym
+    std::map<KeySym, HeldKey> held_;         // by the stroke's first keysym
+    std::vector<Keycode> released_unsynced_; // key-ups sent since the last sync()
     bool let_go_for_good_ = false;
+    guardian::GuardianLink guardian_;
     ReleaseAtExit release_at_exit_{*this}; // last: gone before the members it may use
 };
 

@@ -40,7 +40,8 @@ bool has_xtest(Display* display) {
 
 } // namespace
 
-X11Keyboard::X11Keyboard(const std::string& display_name) {
+X11Keyboard::X11Keyboard(const std::string& display_name,
+                         const std::filesystem::path& guardian_program) {
     const char* requested = display_name.empty() ? nullptr : display_name.c_str();
     const std::string resolved_name = XDisplayName(requested);
     display_name_ = resolved_name;
@@ -53,7 +54,11 @@ X11Keyboard::X11Keyboard(const std::string& display_name) {
         unavailable_reason_ = no_xtest_reason(resolved_name);
         return;
     }
-    injector_ = std::make_unique<KeyInjector>(std::move(display));
+    guardian::GuardianLaunch guardian;
+    if (!guardian_program.empty()) {
+        guardian = {guardian_program, {"--display", resolved_name}};
+    }
+    injector_ = std::make_unique<KeyInjector>(std::move(display), std::move(guardian));
 }
 
 X11Keyboard::~X11Keyboard() = default;
@@ -85,6 +90,10 @@ bool X11Keyboard::is_pressed(const KeyCombination& keys) {
         throw KeyboardError(unavailable_reason_);
     }
     return injector_->is_pressed(keys);
+}
+
+std::string X11Keyboard::protect_held_keys() {
+    return injector_ ? injector_->protect_held_keys() : std::string();
 }
 
 std::unique_ptr<KeyWatcher> X11Keyboard::watch(const KeyCombination& keys,
