@@ -5,6 +5,7 @@
 //   - CPU used by the process while a run waits out a 13 s interval;
 //   - stop key: time from an XTEST press of the stop key to the end of the worker (system
 //     keyboard only).
+// The system keyboard runs with this build's guardian, as pressiva does.
 // --poll makes the keyboard refuse to watch the stop key, so the engine polls it as it does
 // where key events are unavailable.
 // usage: engine_bench [--fake] [--poll] [--presses N] [--stops N] [--stop-keys N]
@@ -84,6 +85,7 @@ public:
         }
         return inner_->watch(keys, std::move(on_change));
     }
+    std::string protect_held_keys() override { return inner_->protect_held_keys(); }
 
     void press(const pressiva::keyboard::KeyCombination& keys) override {
         const Press started{Clock::now(), process_cpu_time(), {}, {}};
@@ -376,7 +378,8 @@ int main(int argc, char** argv) {
     if (options.fake) {
         inner = std::make_shared<pressiva::keyboard::FakeKeyboard>();
     } else {
-        inner = pressiva::keyboard::create_system_keyboard();
+        // With the guardian of this build, as pressiva has it beside itself.
+        inner = pressiva::keyboard::create_system_keyboard(PRESSIVA_GUARDIAN_EXE);
     }
     const auto keyboard = std::make_shared<RecordingKeyboard>(inner, options.poll);
     if (!keyboard->is_available()) {
@@ -388,6 +391,10 @@ int main(int argc, char** argv) {
                 "%d presses, %d stops\n",
                 options.fake ? "fake" : "system", options.poll ? "polled" : "watched", INTERVAL_S,
                 static_cast<long long>(HOLD.count()), options.presses, options.stops);
+    if (!options.fake) {
+        const std::string notice = keyboard->protect_held_keys();
+        std::printf("guardian: %s\n", notice.empty() ? "running" : notice.c_str());
+    }
     std::fflush(stdout);
 
     try {

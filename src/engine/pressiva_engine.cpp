@@ -149,6 +149,10 @@ void PressivaEngine::_run() {
     EndReason end = EndReason::Stopped;
     std::string end_detail;
     try {
+        // Before the first press: keys held by a process that dies must still go up.
+        if (const std::string notice = keyboard_->protect_held_keys(); !notice.empty()) {
+            _log(notice, "warning");
+        }
         // Names are understood once per run; a rejected one is reported when it is used.
         const std::vector<SequenceKey> sequence = _resolve_sequence();
         const keyboard::KeyCombination stop_keys = keyboard_->resolve(settings.stop_key);

@@ -72,6 +72,10 @@ TrackedKeyboard::watch(const keyboard::KeyCombination& keys,
     return inner_->watch(keys, std::move(on_change));
 }
 
+std::string TrackedKeyboard::protect_held_keys() {
+    return inner_->protect_held_keys();
+}
+
 std::string TrackedKeyboard::stop_key_notice() const {
     const auto* notices = dynamic_cast<const keyboard::KeyboardNotices*>(inner_.get());
     return notices ? notices->stop_key_notice() : std::string();

@@ -53,6 +53,7 @@ public:
     bool is_pressed(const keyboard::KeyCombination& keys) override;
     std::unique_ptr<keyboard::KeyWatcher> watch(const keyboard::KeyCombination& keys,
                                                 std::function<void(bool held)> on_change) override;
+    std::string protect_held_keys() override;
 
     std::string stop_key_notice() const override;
 

@@ -324,6 +324,29 @@ TEST_F(EngineRunTest, KeyboardThatCannotWatchIsPolledAfterOneWarning) {
     EXPECT_GE(keyboard->is_pressed_calls("f12"), 1u);
 }
 
+TEST_F(EngineRunTest, HeldKeysAreProtectedBeforeTheFirstPressAndAMissingGuardIsLogged) {
+    make_engine(FAST);
+    const std::string notice = "Pressiva's guardian is not running (it cannot open the display)";
+    keyboard->set_protection_notice(notice);
+    std::size_t protected_before_first_press = 0;
+    keyboard->on_press([&](const std::string&) {
+        if (keyboard->pressed_keys().size() == 1) {
+            protected_before_first_press = keyboard->protect_calls();
+        }
+    });
+    stop_after_presses_due(1);
+
+    engine->start();
+    wait_for_end();
+
+    EXPECT_EQ(protected_before_first_press, 1u);
+    std::vector<LogLine> expected = HEADER_E_F12;
+    expected.push_back({notice, "warning"});
+    expected.push_back({"Pressed 'e'  | next in ~1.0s", "info"});
+    expected.push_back({"Engine stopped", "info"});
+    EXPECT_EQ(recorder.lines(), expected);
+}
+
 TEST_F(EngineRunTest, KeyNamesAreResolvedOncePerRun) {
     make_engine(FAST);
     settings.keys = {"a", "bad", "a"};

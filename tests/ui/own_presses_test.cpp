@@ -39,6 +39,11 @@ TEST(TrackedKeyboard, ReportsEachPressAndReleaseAlsoWhenTheKeyIsRefused) {
     EXPECT_FALSE(tracker->in_flight(Clock::now() + OwnPressTracker::SETTLE_AFTER_RELEASE + 1ms));
     EXPECT_EQ(fake->pressed_keys(), std::vector<std::string>({"e"}));
 
+    // The guard against keys left held by a crash is the real keyboard's: asked for through it.
+    fake->set_protection_notice("Pressiva's guardian is not running");
+    EXPECT_EQ(keys.protect_held_keys(), "Pressiva's guardian is not running");
+    EXPECT_EQ(fake->protect_calls(), 1u);
+
     fake->set_unavailable("The keyboard went away");
     EXPECT_THROW(keys.press(e), keyboard::KeyboardError);
     EXPECT_FALSE(tracker->in_flight(Clock::now() + OwnPressTracker::SETTLE_AFTER_RELEASE + 1ms))

@@ -87,6 +87,12 @@ std::unique_ptr<KeyWatcher> FakeKeyboard::watch(const KeyCombination& keys,
     return std::make_unique<Watcher>(*this, id);
 }
 
+std::string FakeKeyboard::protect_held_keys() {
+    std::lock_guard lock(mutex_);
+    ++protect_calls_;
+    return protection_notice_;
+}
+
 void FakeKeyboard::set_held(const std::string& name, bool held) {
     {
         std::lock_guard lock(mutex_);
@@ -107,6 +113,11 @@ void FakeKeyboard::reject(const std::string& name, const std::string& message) {
 void FakeKeyboard::refuse_watching(const std::string& reason) {
     std::lock_guard lock(mutex_);
     watch_refusal_ = reason;
+}
+
+void FakeKeyboard::set_protection_notice(const std::string& notice) {
+    std::lock_guard lock(mutex_);
+    protection_notice_ = notice;
 }
 
 void FakeKeyboard::on_press(std::function<void(const std::string& name)> hook) {
@@ -152,6 +163,11 @@ std::size_t FakeKeyboard::resolve_calls(const std::string& name) const {
 std::size_t FakeKeyboard::watcher_count() const {
     std::lock_guard lock(mutex_);
     return watchers_.size();
+}
+
+std::size_t FakeKeyboard::protect_calls() const {
+    std::lock_guard lock(mutex_);
+    return protect_calls_;
 }
 
 void FakeKeyboard::clear_events() {

@@ -43,6 +43,8 @@ public:
     // Throws KeyboardError after refuse_watching.
     std::unique_ptr<KeyWatcher> watch(const KeyCombination& keys,
                                       std::function<void(bool held)> on_change) override;
+    // The notice of set_protection_notice, at every call.
+    std::string protect_held_keys() override;
 
     // ---- scripting -----------------------------------------------------------------------
     // Marks `name` as held down (or no longer held) for is_pressed.
@@ -51,6 +53,8 @@ public:
     void reject(const std::string& name, const std::string& message);
     // From now on, watch throws KeyboardError(reason), as on a system without key events.
     void refuse_watching(const std::string& reason);
+    // From now on, protect_held_keys returns `notice`, as where no guardian can start.
+    void set_protection_notice(const std::string& notice);
     // Called with the key's name after each press is recorded, on the pressing thread.
     void on_press(std::function<void(const std::string& name)> hook);
     // Makes the keyboard report itself unavailable with `reason`; every key operation then
@@ -70,6 +74,8 @@ public:
     std::size_t resolve_calls(const std::string& name) const;
     // How many watchers exist right now.
     std::size_t watcher_count() const;
+    // How often protect_held_keys was called.
+    std::size_t protect_calls() const;
 
     // Forgets the recorded events (not which keys are down, held or rejected).
     void clear_events();
@@ -106,6 +112,8 @@ private:
     std::map<std::string, std::size_t> is_pressed_calls_;
     std::string unavailable_reason_;
     std::string watch_refusal_;
+    std::string protection_notice_;
+    std::size_t protect_calls_ = 0;
     std::map<std::string, std::size_t> resolve_calls_;
     std::function<void(const std::string&)> press_hook_;
     // Held while a watcher is told of a change or goes, so that none hears of one afterwards.
