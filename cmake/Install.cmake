@@ -1,14 +1,23 @@
-# cmake --install: the pressiva executable (its data files are built into it). On Linux the
-# desktop integration and the documents that the .deb carries go with it (under /usr there);
-# on Windows the Qt DLLs and plugins (windeployqt) and the compiler's runtime DLLs go beside
-# it, so that the installed folder runs on a machine without Qt or Visual Studio. The packages
-# are made from this tree (cmake/Packaging.cmake).
+# cmake --install: the pressiva executable (its data files are built into it) and its guardian.
+# On Linux the desktop integration and the documents that the .deb carries go with it (under
+# /usr there); on Windows the Qt DLLs and plugins (windeployqt) and the compiler's runtime DLLs
+# go beside it, so that the installed folder runs on a machine without Qt or Visual Studio. The
+# packages are made from this tree (cmake/Packaging.cmake).
 if(NOT TARGET pressiva)
   return()
 endif()
 
 include(GNUInstallDirs)
 install(TARGETS pressiva RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The guardian that lets go of held keys if pressiva dies: beside pressiva.exe on Windows, in
+# the helper programs' folder on Linux (/usr/libexec/pressiva), where pressiva looks for it.
+if(TARGET pressiva-guardian)
+  if(WIN32)
+    install(TARGETS pressiva-guardian RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  else()
+    install(TARGETS pressiva-guardian RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pressiva)
+  endif()
+endif()
 
 if(UNIX AND NOT APPLE)
   # Desktop integration: the menu entry, its icons and the software-centre description, all

@@ -38,6 +38,7 @@ dpkg-deb -x "$deb" "$root"
 app_id=$(basename "$root"/usr/share/applications/*.desktop .desktop)
 expected=(
   usr/bin/pressiva
+  usr/libexec/pressiva/pressiva-guardian
   "usr/share/applications/$app_id.desktop"
   "usr/share/metainfo/$app_id.metainfo.xml"
   "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
@@ -94,6 +95,37 @@ installed_by_us=1
 dpkg -i "$deb" >/dev/null
 wm_class=$(sed -n 's/^StartupWMClass=//p' "/usr/share/applications/$app_id.desktop")
 scripts/with-xvfb.sh "$window_check" /usr/bin/pressiva "$wm_class"
+# The installed program finds its installed guardian: a run starts it, and it ends with the
+# program.
+scripts/with-xvfb.sh bash -c '
+  data=$1
+  mkdir -p "$data/Pressiva" && chmod 700 "$data"
+  printf "%s" "{\"active\": \"F13\", \"profiles\": {\"F13\": {\"name\": \"F13\", \"keys\": [\"f13\"], \"interval_mode\": \"fixed\", \"interval_fixed\": 1}}}" \
+    >"$data/Pressiva/profiles.json"
+  cd "$data"
+  APPDATA=$data XDG_RUNTIME_DIR=$data HOME=$data /usr/bin/pressiva --start 2>"$data/stderr" &
+  program=$!
+  guardian=
+  for _ in $(seq 1 200); do
+    guardian=$(pgrep -P "$program" -x pressiva-guardian || true)
+    [[ -n $guardian ]] && break
+    sleep 0.05
+  done
+  kill -TERM "$program"
+  wait "$program" || { echo "test-package: pressiva ended with status $?" >&2; exit 1; }
+  if [[ -z $guardian ]]; then
+    echo "test-package: the installed pressiva started no guardian during a run" >&2
+    cat "$data/stderr" >&2
+    exit 1
+  fi
+  for _ in $(seq 1 40); do
+    kill -0 "$guardian" 2>/dev/null || exit 0
+    sleep 0.05
+  done
+  echo "test-package: the guardian outlived pressiva" >&2
+  exit 1
+' guardian-check "$work/home"
+echo "a run of the installed pressiva started /usr/libexec/pressiva/pressiva-guardian"
 dpkg-query -L pressiva >"$work/files"
 dpkg -r pressiva >/dev/null
 installed_by_us=0
