@@ -1,6 +1,10 @@
 // Signals become close requests through a pipe: the handler only writes one byte to it, which
 // is safe in a signal handler, and a QSocketNotifier on the other end emits the request on
 // the event loop.
+//
+// The signals of a fault in this process (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS,
+// SIGTRAP) are left alone: after one, nothing in the process can be trusted to close a window,
+// so it ends at once, and the guardian (keyboard/guardian) lets go of the keys it held.
 
 #include "app/close_requests.h"
 
@@ -11,11 +15,33 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace pressiva::app {
 namespace {
 
+// Asked to end: a logout, kill, Ctrl+C or Ctrl+\ in a terminal.
 constexpr std::array<int, 4> CLOSE_SIGNALS{SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+// The other signals that end a process that does not handle them, and that come from outside
+// rather than from a fault: they end the program as a close request too, so that no run stops
+// in the middle of a press. One that the program was started with ignored (nohup, a shell's
+// trap '') stays ignored, and one that a library already handles stays with it.
+std::vector<int> other_ending_signals() {
+    std::vector<int> numbers{SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
+                             SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+    for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) {
+        numbers.push_back(real_time);
+    }
+    return numbers;
+}
+
+bool left_at_default(int signal_number) {
+    struct sigaction current {};
+    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+           (current.sa_flags & SA_SIGINFO) == 0;
+}
 
 // The pipe's write end for the handler. A signal handler receives no context, so this one
 // value is process-wide; CloseRequests sets it while it exists.
@@ -46,18 +72,19 @@ public:
             emit owner->close_requested();
         });
         signal_pipe_write_fd = fds_[1];
-        struct sigaction action {};
-        action.sa_handler = on_close_signal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        for (std::size_t i = 0; i < CLOSE_SIGNALS.size(); ++i) {
-            sigaction(CLOSE_SIGNALS[i], &action, &previous_[i]);
+        for (const int signal_number : CLOSE_SIGNALS) {
+            take_over(signal_number);
+        }
+        for (const int signal_number : other_ending_signals()) {
+            if (left_at_default(signal_number)) {
+                take_over(signal_number);
+            }
         }
     }
 
     ~Platform() {
-        for (std::size_t i = 0; i < CLOSE_SIGNALS.size(); ++i) {
-            sigaction(CLOSE_SIGNALS[i], &previous_[i], nullptr);
+        for (const auto& [signal_number, previous] : previous_) {
+            sigaction(signal_number, &previous, nullptr);
         }
         signal_pipe_write_fd = -1;
         notifier_.reset();
@@ -69,6 +96,17 @@ public:
     Platform& operator=(const Platform&) = delete;
 
 private:
+    void take_over(int signal_number) {
+        struct sigaction action {};
+        action.sa_handler = on_close_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        struct sigaction previous {};
+        if (sigaction(signal_number, &action, &previous) == 0) {
+            previous_.emplace_back(signal_number, previous);
+        }
+    }
+
     void drain() {
         std::array<char, 64> bytes{};
         while (read(fds_[0], bytes.data(), bytes.size()) > 0) {
@@ -77,7 +115,7 @@ private:
 
     std::array<int, 2> fds_{-1, -1};
     std::unique_ptr<QSocketNotifier> notifier_;
-    std::array<struct sigaction, CLOSE_SIGNALS.size()> previous_{};
+    std::vector<std::pair<int, struct sigaction>> previous_; // of each signal taken over
 };
 
 CloseRequests::CloseRequests(QObject* parent)
