@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Cross-compiles the keyboard and engine layers, the Win32 keyboard and their tests for Windows
-# with mingw-w64 into build-mingw/, and runs the tests under Wine on a private Xvfb, in a
-# throw-away Wine prefix.   usage: scripts/test-windows.sh [extra ctest arguments...]
+# Cross-compiles the keyboard and engine layers, the Win32 keyboard, the guardian
+# (pressiva-guardian.exe) and their tests for Windows with mingw-w64 into build-mingw/, and runs
+# the tests under Wine on a private Xvfb, in a throw-away Wine prefix; among them, a process
+# that holds keys is ended with TerminateProcess and its guardian must let go of them.
+#   usage: scripts/test-windows.sh [extra ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,5 +1,6 @@
 #include "keyboard/windows/win32_keyboard.h"
 
+#include "keyboard/guardian/guardian_process.h"
 #include "keyboard/key_names.h"
 #include "keyboard/windows/key_events.h"
 
@@ -28,9 +29,29 @@ std::string blocked_message(const std::string& name) {
            "program (for example as administrator).";
 }
 
+// A key as the guardian lets go of it: the flags of its key-down.
+guardian::GuardedKey guarded(const INPUT& event) {
+    return {event.ki.wVk, event.ki.wScan, event.ki.dwFlags & ~static_cast<DWORD>(KEYEVENTF_KEYUP)};
+}
+
 } // namespace
 
-Win32Keyboard::Win32Keyboard(SendInputFn send_input) : send_input_(std::move(send_input)) {}
+Win32Keyboard::Win32Keyboard(SendInputFn send_input, const std::filesystem::path& guardian_program)
+    : send_input_(std::move(send_input)),
+      guardian_(guardian_program.empty() ? guardian::GuardianLaunch{}
+                                         : guardian::GuardianLaunch{guardian_program, {}}) {}
+
+void Win32Keyboard::note_going_down(const std::vector<INPUT>& events) {
+    for (const INPUT& event : events) {
+        guardian_.key_going_down(guarded(event));
+    }
+}
+
+void Win32Keyboard::note_gone_up(const std::vector<INPUT>& events) {
+    for (const INPUT& event : events) {
+        guardian_.key_gone_up(guarded(event));
+    }
+}
 
 UINT Win32Keyboard::system_send_input(std::span<INPUT> events) {
     return SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
@@ -39,7 +60,16 @@ UINT Win32Keyboard::system_send_input(std::span<INPUT> events) {
 void Win32Keyboard::press(const KeyCombination& keys) {
     const std::string name = combination_name(keys);
     std::vector<INPUT> events = key_down_events(keys, foreground_layout());
-    send_or_throw(events, name);
+    {
+        const std::scoped_lock sending(sending_mutex_);
+        note_going_down(events);
+        try {
+            send_or_throw(events, name);
+        } catch (...) {
+            note_gone_up(events); // what went down was let go of again
+            throw;
+        }
+    }
     const std::scoped_lock lock(pressed_mutex_);
     pressed_[name] = std::move(events);
 }
@@ -57,7 +87,10 @@ void Win32Keyboard::release(const KeyCombination& keys) {
     if (events.empty()) {
         events = key_up_events(keys, foreground_layout());
     }
-    send_or_throw(std::move(events), name);
+    const std::scoped_lock sending(sending_mutex_);
+    // A refused release leaves its keys in the guardian's care.
+    send_or_throw(events, name);
+    note_gone_up(events);
 }
 
 bool Win32Keyboard::is_pressed(const KeyCombination& keys) {
@@ -92,7 +125,12 @@ void Win32Keyboard::send_or_throw(std::vector<INPUT> events, const std::string& 
 } // namespace win32
 
 std::unique_ptr<Keyboard> create_system_keyboard() {
-    return std::make_unique<win32::Win32Keyboard>();
+    return create_system_keyboard(guardian::installed_guardian_program());
+}
+
+std::unique_ptr<Keyboard> create_system_keyboard(const std::filesystem::path& guardian_program) {
+    return std::make_unique<win32::Win32Keyboard>(win32::Win32Keyboard::system_send_input,
+                                                  guardian_program);
 }
 
 } // namespace pressiva::keyboard
