@@ -21,6 +21,9 @@ namespace {
 constexpr DWORD EXIT_WAIT_MS = 500;
 constexpr DWORD ANSWER_POLL_MS = 5;
 constexpr std::size_t MAX_ANSWER_BYTES = 200;
+// Thousands of records: the guardian takes them in a few times a second, and a full pipe would
+// hold up a press.
+constexpr DWORD PIPE_BYTES = 64 * 1024;
 
 struct HandleCloser {
     void operator()(HANDLE handle) const {
@@ -81,7 +84,7 @@ struct Pipe {
 Pipe make_pipe(bool inherit_read) {
     HANDLE read = nullptr;
     HANDLE write = nullptr;
-    if (!CreatePipe(&read, &write, nullptr, 0)) {
+    if (!CreatePipe(&read, &write, nullptr, PIPE_BYTES)) {
         throw GuardianError("cannot create its channel: " + system_message(GetLastError()));
     }
     Pipe pipe{Handle(read), Handle(write)};
@@ -169,10 +172,14 @@ Handle create_process(const std::wstring& program, std::wstring command_line,
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     std::vector<unsigned char> storage(size);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-    if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size) ||
-        !UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
-                                   handles.size() * sizeof(HANDLE), nullptr, nullptr)) {
+    if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) {
         throw GuardianError("cannot pass it its channel: " + system_message(GetLastError()));
+    }
+    if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
+                                   handles.size() * sizeof(HANDLE), nullptr, nullptr)) {
+        const DWORD error = GetLastError();
+        DeleteProcThreadAttributeList(attributes);
+        throw GuardianError("cannot pass it its channel: " + system_message(error));
     }
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof(startup);

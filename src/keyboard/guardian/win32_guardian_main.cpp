@@ -9,22 +9,21 @@
 #include "keyboard/guardian/held_state.h"
 #include "keyboard/windows/win32_api.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace pressiva::keyboard;
 
-// Pressiva's end of the channel closes with its process; a copy of it held by another process
-// must not hold the clean-up up for longer than this.
-constexpr DWORD CHANNEL_END_GRACE_MS = 100;
+// How often the records that have arrived are taken in. Nothing wakes the guardian for a
+// record: a wake-up at each key event would take the processor from Pressiva at the moment a
+// press is timed. Its pipe holds far more records than Pressiva sends in this time.
+constexpr DWORD DRAIN_PERIOD_MS = 250;
 
 struct Arguments {
     HANDLE channel = nullptr;
@@ -49,40 +48,27 @@ Arguments parse_arguments(const char* command_line) {
     return arguments;
 }
 
-// The records read so far, shared by the reading thread and the main thread.
-class FollowedState {
-public:
-    void apply(const std::vector<guardian::Record>& records) {
-        const std::lock_guard lock(mutex_);
-        for (const guardian::Record& record : records) {
-            state_.apply(record);
+// Takes in what has arrived on the channel without waiting; false once the channel has ended
+// (Pressiva's end is closed and everything it wrote has been read).
+bool drain_channel(HANDLE channel, guardian::RecordReader& reader, guardian::HeldState& state) {
+    std::array<char, 4096> bytes{};
+    while (true) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(channel, nullptr, 0, nullptr, &available, nullptr)) {
+            return false;
+        }
+        if (available == 0) {
+            return true;
+        }
+        DWORD got = 0;
+        const DWORD wanted = std::min<DWORD>(available, static_cast<DWORD>(bytes.size()));
+        if (!ReadFile(channel, bytes.data(), wanted, &got, nullptr) || got == 0) {
+            return false;
+        }
+        for (const guardian::Record& record : reader.feed(std::string_view(bytes.data(), got))) {
+            state.apply(record);
         }
     }
-    guardian::HeldState snapshot() const {
-        const std::lock_guard lock(mutex_);
-        return state_;
-    }
-    bool said_goodbye() const {
-        const std::lock_guard lock(mutex_);
-        return state_.said_goodbye();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    guardian::HeldState state_;
-};
-
-// Reads records until the channel ends or Pressiva says goodbye, then sets `ended`.
-void follow_channel(HANDLE channel, FollowedState& followed, HANDLE ended) {
-    guardian::RecordReader reader;
-    std::array<char, 4096> bytes{};
-    DWORD got = 0;
-    while (!followed.said_goodbye() &&
-           ReadFile(channel, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
-           got > 0) {
-        followed.apply(reader.feed(std::string_view(bytes.data(), got)));
-    }
-    SetEvent(ended);
 }
 
 void release(const guardian::HeldState& state) {
@@ -116,22 +102,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int) {
         CloseHandle(arguments.answer);
     }
 
-    FollowedState followed;
-    const HANDLE channel_ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::thread reader(follow_channel, arguments.channel, std::ref(followed), channel_ended);
-    reader.detach(); // it may stay blocked in ReadFile; the process ends without it
-
-    const std::array<HANDLE, 2> awaited{arguments.watched, channel_ended};
-    const DWORD woken =
-        WaitForMultipleObjects(static_cast<DWORD>(awaited.size()), awaited.data(), FALSE, INFINITE);
-    if (woken == WAIT_OBJECT_0) {
-        // Pressiva's process has ended: what it wrote before is still in the pipe.
-        WaitForSingleObject(channel_ended, CHANNEL_END_GRACE_MS);
+    guardian::HeldState state;
+    guardian::RecordReader reader;
+    while (!state.said_goodbye()) {
+        // Pressiva's process ends at once however it is ended; what it wrote before is still
+        // in the pipe, and is read before anything is let go of.
+        const DWORD woken = WaitForSingleObject(arguments.watched, DRAIN_PERIOD_MS);
+        const bool open = drain_channel(arguments.channel, reader, state);
+        if (woken != WAIT_TIMEOUT || !open) {
+            break;
+        }
     }
-    const guardian::HeldState state = followed.snapshot();
     if (!state.said_goodbye()) {
         release(state);
     }
-    // Not a return: the reading thread may still wait in ReadFile.
-    ExitProcess(0);
+    return 0;
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ namespace {
 using namespace pressiva::keyboard;
 
 constexpr int CHANNEL_FD = 3;
+// How often the records that have arrived are taken in. The channel holds a few hundred
+// records, far more than Pressiva sends in this time.
+constexpr int DRAIN_PERIOD_MS = 250;
 
 // Signals meant for Pressiva's whole session or terminal (a logout, Ctrl+C): the guardian
 // outlives them, to clean up should Pressiva die of them, and ends with Pressiva either way.
@@ -48,40 +52,63 @@ bool has_xtest(Display* display) {
     return XTestQueryExtension(display, &event_base, &error_base, &major, &minor) != False;
 }
 
-// Follows the records until the channel ends or Pressiva says goodbye. The display's own
-// events (keymap changes reach every client) are read and dropped, so that none piles up.
-guardian::HeldState follow_records(Display* display) {
+// Reads what has arrived on the channel without waiting; false once the channel has ended.
+bool drain_channel(guardian::RecordReader& reader, guardian::HeldState& state) {
+    while (true) {
+        std::array<char, 4096> bytes{};
+        const ssize_t got = recv(CHANNEL_FD, bytes.data(), bytes.size(), MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return true;
+        }
+        if (got <= 0) {
+            return false; // Pressiva's end is closed: it has ended
+        }
+        for (const guardian::Record& record :
+             reader.feed(std::string_view(bytes.data(), static_cast<std::size_t>(got)))) {
+            state.apply(record);
+        }
+    }
+}
+
+// The display's own events (keymap changes reach every client) are read and dropped, so that
+// none piles up.
+void drain_display(Display* display) {
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+}
+
+// Follows the records until the channel ends, and returns what is left to undo then: nothing
+// when Pressiva said goodbye or the display has gone (and every key with it).
+//
+// Nothing wakes the guardian for a record: a wake-up at each key event would take the processor
+// from Pressiva and the X server at the moment a press is timed. It sleeps until the channel
+// or the display hangs up, and takes in what has arrived once a period meanwhile, so that the
+// channel never fills.
+std::optional<guardian::HeldState> follow_records(Display* display) {
     guardian::HeldState state;
     guardian::RecordReader reader;
-    std::array<pollfd, 2> watched{pollfd{CHANNEL_FD, POLLIN, 0},
-                                  pollfd{ConnectionNumber(display), POLLIN, 0}};
+    // Only hang-ups: POLLHUP and POLLERR are reported without being asked for.
+    std::array<pollfd, 2> watched{pollfd{CHANNEL_FD, POLLRDHUP, 0},
+                                  pollfd{ConnectionNumber(display), 0, 0}};
     while (!state.said_goodbye()) {
-        if (poll(watched.data(), watched.size(), -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        if (poll(watched.data(), watched.size(), DRAIN_PERIOD_MS) < 0 && errno != EINTR) {
+            break;
+        }
+        if (!drain_channel(reader, state)) {
             break;
         }
         if (watched[1].revents != 0) {
-            while (XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-            }
+            return std::nullopt;
         }
-        if (watched[0].revents != 0) {
-            std::array<char, 4096> bytes{};
-            const ssize_t got = read(CHANNEL_FD, bytes.data(), bytes.size());
-            if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
-                continue;
-            }
-            if (got <= 0) {
-                break; // Pressiva's end is closed: it has ended
-            }
-            for (const guardian::Record& record :
-                 reader.feed(std::string_view(bytes.data(), static_cast<std::size_t>(got)))) {
-                state.apply(record);
-            }
-        }
+        drain_display(display);
+    }
+    if (state.said_goodbye()) {
+        return std::nullopt;
     }
     return state;
 }
@@ -113,9 +140,8 @@ int main(int argc, char** argv) {
     XSetErrorHandler(ignore_x_error);
     answer(guardian::ready_answer());
 
-    const guardian::HeldState state = follow_records(display.get());
-    if (!state.said_goodbye()) {
-        x11::release_held_state(display.get(), state);
+    if (const std::optional<guardian::HeldState> left = follow_records(display.get())) {
+        x11::release_held_state(display.get(), *left);
     }
     return 0;
 }
