@@ -2,6 +2,7 @@
 // socket pair: unlike a pipe, a socket can be written with MSG_NOSIGNAL, so a guardian that has
 // gone away makes a write fail instead of raising SIGPIPE in Pressiva.
 
+#include "keyboard/guardian/fault_shutdown_unix.h"
 #include "keyboard/guardian/guardian_process.h"
 #include "keyboard/guardian/guardian_records.h"
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -61,9 +63,12 @@ private:
 
 class UnixGuardian final : public GuardianProcess {
 public:
-    UnixGuardian(pid_t pid, int channel) : pid_(pid), channel_(channel) {}
+    UnixGuardian(pid_t pid, int channel) : pid_(pid), channel_(channel) {
+        fault_shutdown_.emplace(channel_);
+    }
 
     ~UnixGuardian() override {
+        fault_shutdown_.reset(); // before the number can be given to another file
         if (channel_ >= 0) {
             close(channel_);
         }
@@ -145,6 +150,7 @@ private:
 
     pid_t pid_;
     int channel_;
+    std::optional<FaultShutdown> fault_shutdown_;
 };
 
 } // namespace
