@@ -107,7 +107,8 @@ scripts/with-xvfb.sh bash -c '
   program=$!
   guardian=
   for _ in $(seq 1 200); do
-    guardian=$(pgrep -P "$program" -x pressiva-guardian || true)
+    # By its path: the kernel keeps only the first 15 characters of a process name.
+    guardian=$(pgrep -P "$program" -f /usr/libexec/pressiva/pressiva-guardian || true)
     [[ -n $guardian ]] && break
     sleep 0.05
   done

@@ -3,8 +3,8 @@
 // the event loop.
 //
 // The signals of a fault in this process (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS,
-// SIGTRAP) are left alone: after one, nothing in the process can be trusted to close a window,
-// so it ends at once, and the guardian (keyboard/guardian) lets go of the keys it held.
+// SIGTRAP) are no close requests: after one, nothing in the process can be trusted to close a
+// window, so it ends at once, and the guardian (keyboard/guardian) lets go of the keys it held.
 
 #include "app/close_requests.h"
 
