@@ -8,53 +8,48 @@
 namespace pressiva::keyboard::guardian {
 namespace {
 
-using Kind = Record::Kind;
+// The table in this process's own memory.
+class PlainTable final : public SharedTable {
+public:
+    HeldTable& table() override { return table_; }
+
+private:
+    HeldTable table_{};
+};
 
 // What one guardian started by the link went through.
 struct GuardianLife {
-    std::vector<Record> received;
     int waits_for_ready = 0;
     bool abandoned = false;
     bool closed = false;
+    bool ended = false; // set by a test: the guardian has ended by itself
 };
 
-// The guardians a link starts, scripted: how they answer, when their channel breaks.
+// How the guardians a link starts behave.
 struct GuardianScript {
-    std::string start_error;        // non-empty: starting throws GuardianError with it
-    std::string ready_answer;       // what await_ready returns: empty for ready
-    int sends_before_breaking = -1; // of the next guardian started; -1: never breaks
+    std::string table_error;  // non-empty: making the table throws GuardianError with it
+    std::string start_error;  // non-empty: starting throws GuardianError with it
+    std::string ready_answer; // what await_ready returns: empty for ready
     std::vector<std::shared_ptr<GuardianLife>> started;
+    HeldTable* table = nullptr; // the table the link made
 };
 
 class ScriptedGuardian final : public GuardianProcess {
 public:
-    ScriptedGuardian(std::shared_ptr<GuardianLife> life, std::string ready_answer,
-                     int sends_before_breaking)
-        : life_(std::move(life)), ready_answer_(std::move(ready_answer)),
-          sends_left_(sends_before_breaking) {}
+    ScriptedGuardian(std::shared_ptr<GuardianLife> life, std::string ready_answer)
+        : life_(std::move(life)), ready_answer_(std::move(ready_answer)) {}
     ~ScriptedGuardian() override { life_->closed = true; }
 
-    bool send(std::string_view bytes) override {
-        if (sends_left_ == 0) {
-            return false;
-        }
-        --sends_left_;
-        for (const Record& record : reader_.feed(bytes)) {
-            life_->received.push_back(record);
-        }
-        return true;
-    }
     std::string await_ready(std::chrono::milliseconds) override {
         ++life_->waits_for_ready;
         return ready_answer_;
     }
+    bool has_ended() override { return life_->ended; }
     void abandon() override { life_->abandoned = true; }
 
 private:
     std::shared_ptr<GuardianLife> life_;
     std::string ready_answer_;
-    int sends_left_;
-    RecordReader reader_;
 };
 
 class GuardianLinkTest : public testing::Test {
@@ -62,17 +57,28 @@ protected:
     std::unique_ptr<GuardianLink> make_link(std::filesystem::path program = "pressiva-guardian") {
         return std::make_unique<GuardianLink>(
             GuardianLaunch{std::move(program), {"--display", ":7"}},
-            [this](const GuardianLaunch& launch) -> std::unique_ptr<GuardianProcess> {
+            [this](const GuardianLaunch& launch,
+                   SharedTable& shared) -> std::unique_ptr<GuardianProcess> {
                 EXPECT_EQ(launch.arguments, (std::vector<std::string>{"--display", ":7"}));
+                EXPECT_EQ(&shared.table(), script.table);
                 if (!script.start_error.empty()) {
                     throw GuardianError(script.start_error);
                 }
                 auto life = std::make_shared<GuardianLife>();
                 script.started.push_back(life);
-                return std::make_unique<ScriptedGuardian>(life, script.ready_answer,
-                                                          script.sends_before_breaking);
+                return std::make_unique<ScriptedGuardian>(life, script.ready_answer);
+            },
+            [this]() -> std::unique_ptr<SharedTable> {
+                if (!script.table_error.empty()) {
+                    throw GuardianError(script.table_error);
+                }
+                auto shared = std::make_unique<PlainTable>();
+                script.table = &shared->table();
+                return shared;
             });
     }
+
+    HeldState held() const { return read_held_state(*script.table); }
 
     static std::string notice(const std::string& why) {
         return "Pressiva's guardian, which lets go of held keys if Pressiva is killed or "
@@ -89,20 +95,18 @@ const GuardedKey A{38, 0, 0};
 const GuardedKey SPARE{248, 0, 0};
 constexpr std::uint32_t SSHARP = 0xdf;
 
-TEST_F(GuardianLinkTest, StartsAtTheFirstKeyDownAndHearsOfEveryChange) {
+TEST_F(GuardianLinkTest, StartsAtTheFirstKeyDownAndKeepsTheTableUpToDate) {
     auto link = make_link();
     link->key_gone_up(A); // a release of a key pressed by someone else needs no guardian
     EXPECT_TRUE(script.started.empty());
 
     link->keycode_binding(248, SSHARP);
     link->key_going_down(SPARE);
+    ASSERT_EQ(script.started.size(), 1u);
+    EXPECT_EQ(held(), (HeldState{{SPARE}, {{248, SSHARP}}, false}));
     link->key_gone_up(SPARE);
     link->keycode_emptied(248);
-    ASSERT_EQ(script.started.size(), 1u);
-    EXPECT_EQ(script.started[0]->received, (std::vector<Record>{{Kind::KeycodeBound, SPARE, SSHARP},
-                                                                {Kind::KeyDown, SPARE, 0},
-                                                                {Kind::KeyUp, SPARE, 0},
-                                                                {Kind::KeycodeEmptied, SPARE, 0}}));
+    EXPECT_EQ(held(), HeldState{});
 
     EXPECT_EQ(link->protect(), "");
     EXPECT_EQ(link->protect(), "");
@@ -110,21 +114,19 @@ TEST_F(GuardianLinkTest, StartsAtTheFirstKeyDownAndHearsOfEveryChange) {
     EXPECT_EQ(script.started[0]->waits_for_ready, 1) << "ready is awaited once per guardian";
 }
 
-TEST_F(GuardianLinkTest, SaysGoodbyeLastAndStartsNothingAfterwards) {
+TEST_F(GuardianLinkTest, GoodbyeIsWrittenBeforeTheChannelClosesAndEndsTheLink) {
     auto link = make_link();
     link->key_going_down(A);
-    link->key_gone_up(A);
     const std::shared_ptr<GuardianLife> life = script.started.at(0);
     link->say_goodbye();
+    EXPECT_TRUE(held().said_goodbye);
     EXPECT_TRUE(life->closed);
-    EXPECT_EQ(life->received.back(), (Record{Kind::Goodbye, {}, 0}));
     EXPECT_FALSE(life->abandoned);
 
-    link->key_going_down(A);
+    link->key_going_down(SPARE);
     EXPECT_EQ(link->protect(), "");
     link.reset();
     EXPECT_EQ(script.started.size(), 1u);
-    EXPECT_EQ(life->received.size(), 3u);
 }
 
 TEST_F(GuardianLinkTest, ADestroyedLinkSaysGoodbye) {
@@ -132,30 +134,32 @@ TEST_F(GuardianLinkTest, ADestroyedLinkSaysGoodbye) {
     EXPECT_EQ(link->protect(), "");
     link.reset();
     ASSERT_EQ(script.started.size(), 1u);
-    EXPECT_EQ(script.started[0]->received, (std::vector<Record>{{Kind::Goodbye, {}, 0}}));
     EXPECT_TRUE(script.started[0]->closed);
+    EXPECT_TRUE(held().said_goodbye);
 }
 
 TEST_F(GuardianLinkTest, OneThatCannotBeUsedIsReportedOnceAndNeverTriedAgain) {
     struct Case {
         const char* name;
-        std::string start_error;
-        std::string ready_answer;
-        int sends_before_breaking;
+        GuardianScript script;
         std::string why;
     };
     const Case cases[] = {
-        {"cannot start", "/opt/pressiva-guardian: No such file or directory", "", -1,
+        {"cannot start",
+         {"", "/opt/pressiva-guardian: No such file or directory", "", {}, nullptr},
          "/opt/pressiva-guardian: No such file or directory"},
-        {"not ready", "", "it cannot open the X display ':7'", -1,
+        {"not ready",
+         {"", "", "it cannot open the X display ':7'", {}, nullptr},
          "it cannot open the X display ':7'"},
-        {"gone before it heard what is held", "", "", 0, "it ended as soon as it started"},
+        {"no shared memory",
+         {"memfd_create: Too many open files", "", "", {}, nullptr},
+         "it cannot share memory with Pressiva: memfd_create: Too many open files"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        script = {c.start_error, c.ready_answer, c.sends_before_breaking, {}};
+        script = c.script;
         auto link = make_link();
-        link->key_going_down(A); // held when the guardian starts: it is told at once
+        link->key_going_down(A);
         EXPECT_EQ(link->protect(), notice(c.why));
         link->key_gone_up(A);
         link->key_going_down(A);
@@ -167,23 +171,19 @@ TEST_F(GuardianLinkTest, OneThatCannotBeUsedIsReportedOnceAndNeverTriedAgain) {
     }
 }
 
-TEST_F(GuardianLinkTest, OneThatGoesAwayIsReplacedByTheNextProtectKnowingWhatIsHeld) {
-    script.sends_before_breaking = 2;
+TEST_F(GuardianLinkTest, OneThatEndedIsReplacedByTheNextProtectWithTheSameTable) {
     auto link = make_link();
     EXPECT_EQ(link->protect(), "");
     link->keycode_binding(248, SSHARP);
     link->key_going_down(SPARE);
-    link->key_going_down(A); // the channel breaks here
-    EXPECT_TRUE(script.started.at(0)->abandoned);
-    link->key_gone_up(A); // goes nowhere, and starts nothing
+    script.started.at(0)->ended = true;
+    link->key_going_down(A); // starts nothing: presses never wait for a start
     ASSERT_EQ(script.started.size(), 1u);
 
-    script.sends_before_breaking = -1;
     EXPECT_EQ(link->protect(), "") << "a replaced guardian is not worth a notice";
     ASSERT_EQ(script.started.size(), 2u);
-    EXPECT_EQ(script.started[1]->received, (std::vector<Record>{{Kind::KeycodeBound, SPARE, SSHARP},
-                                                                {Kind::KeyDown, SPARE, 0}}));
     EXPECT_EQ(script.started[1]->waits_for_ready, 1);
+    EXPECT_EQ(held(), (HeldState{{SPARE, A}, {{248, SSHARP}}, false}));
 }
 
 TEST_F(GuardianLinkTest, WithoutAProgramNothingIsStarted) {
@@ -191,6 +191,7 @@ TEST_F(GuardianLinkTest, WithoutAProgramNothingIsStarted) {
     link->key_going_down(A);
     EXPECT_EQ(link->protect(), "");
     EXPECT_TRUE(script.started.empty());
+    EXPECT_EQ(script.table, nullptr);
 }
 
 } // namespace

@@ -167,35 +167,28 @@ TEST_F(X11GuardianTest, OneThatCannotStartIsReportedOnceAndKeysStillPress) {
     }
 }
 
-// A guardian that says it is ready, reads one record and leaves, noting each start.
-TEST_F(X11GuardianTest, OneThatGoesAwayNeverStopsAPressAndTheNextRunStartsAnother) {
+// A guardian that says it is ready and leaves at once, noting each start.
+TEST_F(X11GuardianTest, OneThatEndsIsReplacedByTheNextRunAndKeysPressMeanwhile) {
     const std::filesystem::path starts = folder.path() / "starts";
-    const std::filesystem::path gone = folder.path() / "gone";
     const std::filesystem::path program =
-        folder.script("leaves", "echo start >> '" + starts.string() +
-                                    "'\n"
-                                    "echo ready >&3\n"
-                                    "read -r record <&3\n"
-                                    "exec 3>&-\n"
-                                    "touch '" +
-                                    gone.string() + "'\n");
+        folder.script("leaves", "echo start >> '" + starts.string() + "'\necho ready >&3\n");
+    const auto started = [&] {
+        std::ifstream file(starts);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
     X11Keyboard keyboard({}, program);
     EXPECT_EQ(keyboard.protect_held_keys(), "");
     expect_tap_arrives(keyboard);
-    for (int tries = 0; !std::filesystem::exists(gone) && tries < 1000; ++tries) {
+    // Each run's protection looks whether the guardian is still there; once it has ended, it
+    // starts another, without a notice.
+    for (int run = 0; started() != "start\nstart\n" && run < 1000; ++run) {
+        EXPECT_EQ(keyboard.protect_held_keys(), "");
         std::this_thread::sleep_for(10ms);
     }
-    ASSERT_TRUE(std::filesystem::exists(gone)) << "the guardian did not read its first record";
-
-    // Writes to its closed channel: they fail, and must neither end this process (SIGPIPE)
-    // nor hold up the keys.
+    EXPECT_EQ(started(), "start\nstart\n");
     expect_tap_arrives(keyboard);
-    expect_tap_arrives(keyboard);
-    EXPECT_EQ(keyboard.protect_held_keys(), "");
-    std::ifstream file(starts);
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_EQ(text.str(), "start\nstart\n");
 }
 
 } // namespace

@@ -13,8 +13,9 @@ std::string notice_for(const std::string& why) {
 
 } // namespace
 
-GuardianLink::GuardianLink(GuardianLaunch launch, Starter starter)
-    : launch_(std::move(launch)), starter_(std::move(starter)) {}
+GuardianLink::GuardianLink(GuardianLaunch launch, Starter starter, TableMaker make_table)
+    : launch_(std::move(launch)), starter_(std::move(starter)), make_table_(std::move(make_table)) {
+}
 
 GuardianLink::~GuardianLink() {
     say_goodbye();
@@ -25,7 +26,10 @@ std::string GuardianLink::protect() {
     if (launch_.program.empty() || said_goodbye_) {
         return {};
     }
-    if (!process_ && !failed_) {
+    if (process_ && process_->has_ended()) {
+        process_.reset();
+    }
+    if (!process_ && !failed_ && has_table_locked()) {
         start_locked();
     }
     if (process_ && !answer_awaited_) {
@@ -41,26 +45,38 @@ std::string GuardianLink::protect() {
     return std::exchange(notice_, {});
 }
 
-void GuardianLink::note(const Record& record) {
+void GuardianLink::key_going_down(const GuardedKey& key) {
     const std::lock_guard lock(mutex_);
-    held_.apply(record);
-    if (launch_.program.empty() || said_goodbye_) {
+    if (launch_.program.empty() || said_goodbye_ || !has_table_locked()) {
         return;
     }
-    if (!process_) {
-        // The first key goes down: this process's keys need a guardian from now on. A
-        // guardian that went away later is replaced by the next protect() instead, so that
-        // presses never wait for a start.
-        const bool first_hold =
-            record.kind == Record::Kind::KeyDown || record.kind == Record::Kind::KeycodeBound;
-        if (first_hold && !started_before_ && !failed_) {
-            start_locked(); // tells it everything held, this record included
-        }
+    writer_->key_going_down(key);
+    // The first key goes down: this process's keys need a guardian from now on. One that
+    // ended later is replaced by the next protect() instead, so that presses never wait.
+    if (!process_ && !started_before_ && !failed_) {
+        start_locked();
+    }
+}
+
+void GuardianLink::key_gone_up(const GuardedKey& key) {
+    const std::lock_guard lock(mutex_);
+    if (writer_) {
+        writer_->key_gone_up(key);
+    }
+}
+
+void GuardianLink::keycode_binding(std::uint32_t keycode, std::uint32_t keysym) {
+    const std::lock_guard lock(mutex_);
+    if (launch_.program.empty() || said_goodbye_ || !has_table_locked()) {
         return;
     }
-    if (!process_->send(encode_record(record))) {
-        process_->abandon();
-        process_.reset();
+    writer_->keycode_binding(keycode, keysym);
+}
+
+void GuardianLink::keycode_emptied(std::uint32_t keycode) {
+    const std::lock_guard lock(mutex_);
+    if (writer_) {
+        writer_->keycode_emptied(keycode);
     }
 }
 
@@ -70,27 +86,36 @@ void GuardianLink::say_goodbye() {
         return;
     }
     said_goodbye_ = true;
-    if (process_) {
-        process_->send(encode_record({Record::Kind::Goodbye, {}, 0}));
-        process_.reset();
+    if (writer_) {
+        writer_->say_goodbye();
     }
+    process_.reset();
+}
+
+bool GuardianLink::has_table_locked() {
+    if (writer_) {
+        return true;
+    }
+    if (failed_) {
+        return false;
+    }
+    try {
+        shared_ = make_table_();
+    } catch (const GuardianError& error) {
+        give_up_locked("it cannot share memory with Pressiva: " + std::string(error.what()));
+        return false;
+    }
+    writer_.emplace(shared_->table());
+    return true;
 }
 
 void GuardianLink::start_locked() {
     started_before_ = true;
     answer_awaited_ = false;
     try {
-        process_ = starter_(launch_);
+        process_ = starter_(launch_, *shared_);
     } catch (const GuardianError& error) {
         give_up_locked(error.what());
-        return;
-    }
-    std::string catch_up;
-    for (const Record& record : held_.as_records()) {
-        catch_up += encode_record(record);
-    }
-    if (!catch_up.empty() && !process_->send(catch_up)) {
-        give_up_locked("it ended as soon as it started");
     }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "keyboard/guardian/held_table.h"
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace pressiva::keyboard::guardian {
@@ -23,29 +24,40 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A running guardian and the channel to it, on this platform. The guardian ends when the
-// channel closes: having said goodbye, it leaves everything as it is; otherwise it lets go of
-// what the records say is still held.
+// Memory that this process shares with the guardians it starts: one HeldTable, which outlives
+// any one guardian.
+class SharedTable {
+public:
+    virtual ~SharedTable() = default;
+    virtual HeldTable& table() = 0;
+};
+
+// A running guardian and the channel to it, on this platform. The channel carries nothing: the
+// guardian waits for it to end, or for this process to end, and then reads the table. Told
+// goodbye there, it leaves everything as it is; otherwise it lets go of what the table holds.
 class GuardianProcess {
 public:
     virtual ~GuardianProcess() = default;
-
-    // Hands `bytes` to the guardian without waiting for it. False when it is gone or does not
-    // keep up: the channel is of no use any more.
-    virtual bool send(std::string_view bytes) = 0;
 
     // Waits up to `timeout` for the guardian's first answer. Empty when it is ready, otherwise
     // why it is not.
     virtual std::string await_ready(std::chrono::milliseconds timeout) = 0;
 
-    // Ends a guardian that is of no use (gone, stuck or not ready) at once, without its
-    // clean-up: keys still held stay with this process, which releases them itself.
+    // Whether the guardian has ended by itself (someone killed it, its display went away).
+    virtual bool has_ended() = 0;
+
+    // Ends a guardian that is of no use (not ready) at once, without its clean-up: keys still
+    // held stay with this process, which releases them itself.
     virtual void abandon() = 0;
 };
 
-// Starts `launch` with a channel of its own; throws GuardianError when that fails. Destroying
-// the result closes the channel and waits a moment for the guardian to end.
-std::unique_ptr<GuardianProcess> start_guardian(const GuardianLaunch& launch);
+// A new table, shared with the guardians started with it; throws GuardianError.
+std::unique_ptr<SharedTable> create_shared_table();
+
+// Starts `launch` with a channel of its own and `shared`, which must come from
+// create_shared_table; throws GuardianError when that fails. Destroying the result closes the
+// channel and waits a moment for the guardian to end.
+std::unique_ptr<GuardianProcess> start_guardian(const GuardianLaunch& launch, SharedTable& shared);
 
 // Where the guardian that was installed with this program is: beside it, or in the folder of
 // helper programs of a Linux installation. The first place when it is in neither, so that an

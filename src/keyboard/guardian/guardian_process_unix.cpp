@@ -1,10 +1,10 @@
-// The guardian as a child process that reads its records from file descriptor 3, one end of a
-// socket pair: unlike a pipe, a socket can be written with MSG_NOSIGNAL, so a guardian that has
-// gone away makes a write fail instead of raising SIGPIPE in Pressiva.
+// The guardian as a child process. File descriptor 3 is its channel, one end of a socket pair
+// that carries only its answer: it waits for the channel to hang up, which happens when
+// Pressiva ends, however it ends. File descriptor 4 is the memory that holds the table.
 
 #include "keyboard/guardian/fault_shutdown_unix.h"
+#include "keyboard/guardian/guardian_answer.h"
 #include "keyboard/guardian/guardian_process.h"
-#include "keyboard/guardian/guardian_records.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -25,8 +26,9 @@ extern char** environ;
 namespace pressiva::keyboard::guardian {
 namespace {
 
-// The guardian's end of the channel, as its command line does not say.
+// The guardian's end of the channel and its table, as its command line does not say.
 constexpr int CHANNEL_FD = 3;
+constexpr int TABLE_FD = 4;
 // How long the end of a guardian is waited for after its channel has closed; it ends at once
 // then, having nothing to do.
 constexpr auto EXIT_WAIT = std::chrono::milliseconds(500);
@@ -80,23 +82,6 @@ public:
     UnixGuardian(const UnixGuardian&) = delete;
     UnixGuardian& operator=(const UnixGuardian&) = delete;
 
-    bool send(std::string_view bytes) override {
-        while (!bytes.empty()) {
-            // Never waits: a guardian that does not read (stopped, stuck) must not hold up a
-            // press. A record fits the socket's buffer many thousand times over.
-            const ssize_t sent =
-                ::send(channel_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (sent < 0 && errno == EINTR) {
-                continue;
-            }
-            if (sent <= 0) {
-                return false;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
-        }
-        return true;
-    }
-
     std::string await_ready(std::chrono::milliseconds timeout) override {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         std::string answer;
@@ -127,6 +112,13 @@ public:
         return failure_in_answer(answer.substr(0, answer.find('\n'))).value_or("");
     }
 
+    bool has_ended() override {
+        if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) != 0) {
+            pid_ = -1; // reaped, or not a child any more (SIGCHLD ignored)
+        }
+        return pid_ <= 0;
+    }
+
     void abandon() override {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
@@ -153,26 +145,86 @@ private:
     std::optional<FaultShutdown> fault_shutdown_;
 };
 
+// The table in memory of its own (memfd), mapped here for writing.
+class MappedTable final : public SharedTable {
+public:
+    MappedTable() : fd_(memfd_create("pressiva-held-keys", MFD_CLOEXEC)) {
+        if (fd_ < 0) {
+            throw GuardianError("memfd_create: " + error_text(errno));
+        }
+        if (ftruncate(fd_, sizeof(HeldTable)) != 0) {
+            const int error = errno;
+            close(fd_);
+            throw GuardianError("ftruncate: " + error_text(error));
+        }
+        void* memory = mmap(nullptr, sizeof(HeldTable), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (memory == MAP_FAILED) {
+            const int error = errno;
+            close(fd_);
+            throw GuardianError("mmap: " + error_text(error));
+        }
+        table_ = static_cast<HeldTable*>(memory);
+    }
+
+    ~MappedTable() override {
+        munmap(table_, sizeof(HeldTable));
+        close(fd_);
+    }
+
+    MappedTable(const MappedTable&) = delete;
+    MappedTable& operator=(const MappedTable&) = delete;
+
+    HeldTable& table() override { return *table_; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+    HeldTable* table_ = nullptr;
+};
+
 } // namespace
 
-std::unique_ptr<GuardianProcess> start_guardian(const GuardianLaunch& launch) {
+std::unique_ptr<SharedTable> create_shared_table() {
+    return std::make_unique<MappedTable>();
+}
+
+std::unique_ptr<GuardianProcess> start_guardian(const GuardianLaunch& launch, SharedTable& shared) {
+    const auto* table = dynamic_cast<const MappedTable*>(&shared);
+    if (table == nullptr) {
+        throw GuardianError("its table is not in shared memory");
+    }
     std::array<int, 2> ends{-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
         throw GuardianError("cannot create its channel: " + error_text(errno));
     }
     const int own_end = ends[0];
-    const int guardian_end = ends[1];
+    // Above the numbers they go to in the guardian, so that moving one there never overwrites
+    // the other.
+    const int guardian_end = fcntl(ends[1], F_DUPFD_CLOEXEC, TABLE_FD + 1);
+    const int table_fd = fcntl(table->fd(), F_DUPFD_CLOEXEC, TABLE_FD + 1);
+    close(ends[1]);
+    const auto close_copies = [&] {
+        close(guardian_end);
+        close(table_fd);
+    };
+    if (guardian_end < 0 || table_fd < 0) {
+        const int error = errno;
+        close_copies();
+        close(own_end);
+        throw GuardianError("cannot pass it its channel: " + error_text(error));
+    }
 
     FileActions actions;
-    // The guardian gets its channel and nothing else of this process: a copy of the X
-    // connection or of the instance lock would outlive Pressiva in it.
+    // The guardian gets its channel and table and nothing else of this process: a copy of the
+    // X connection or of the instance lock would outlive Pressiva in it.
     posix_spawn_file_actions_adddup2(actions.get(), guardian_end, CHANNEL_FD);
+    posix_spawn_file_actions_adddup2(actions.get(), table_fd, TABLE_FD);
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     // Nothing goes to the terminal: writing there from a background process group can stop
     // the writer (SIGTTOU), and a stopped guardian would let go of nothing.
     posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(actions.get(), CHANNEL_FD + 1);
+    posix_spawn_file_actions_addclosefrom_np(actions.get(), TABLE_FD + 1);
 
     SpawnAttributes attributes;
     // A process group of its own: Ctrl+C in a terminal, or a signal sent to Pressiva's
@@ -195,7 +247,7 @@ std::unique_ptr<GuardianProcess> start_guardian(const GuardianLaunch& launch) {
     pid_t pid = -1;
     const int error =
         posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
-    close(guardian_end);
+    close_copies();
     if (error != 0) {
         close(own_end);
         throw GuardianError(program + ": " + error_text(error));

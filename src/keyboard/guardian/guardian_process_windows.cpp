@@ -1,10 +1,11 @@
-// The guardian as a child process that reads its records from an anonymous pipe, answers on a
-// second one, and waits on a handle of Pressiva's process: TerminateProcess runs none of
-// Pressiva's code, but ends the wait at once. Each handle is passed by its number on the
-// command line and inherited by the guardian alone.
+// The guardian as a child process that waits on a handle of Pressiva's process and on a pipe
+// that carries nothing and breaks when Pressiva closes it (goodbye) or ends: TerminateProcess
+// runs none of Pressiva's code, but ends the wait at once. It answers on a second pipe, and
+// reads the table from a file mapping. Each handle is passed by its number on the command
+// line and inherited by the guardian alone.
 
+#include "keyboard/guardian/guardian_answer.h"
 #include "keyboard/guardian/guardian_process.h"
-#include "keyboard/guardian/guardian_records.h"
 #include "keyboard/windows/win32_api.h"
 
 #include <array>
@@ -21,9 +22,6 @@ namespace {
 constexpr DWORD EXIT_WAIT_MS = 500;
 constexpr DWORD ANSWER_POLL_MS = 5;
 constexpr std::size_t MAX_ANSWER_BYTES = 200;
-// Thousands of records: the guardian takes them in a few times a second, and a full pipe would
-// hold up a press.
-constexpr DWORD PIPE_BYTES = 64 * 1024;
 
 struct HandleCloser {
     void operator()(HANDLE handle) const {
@@ -84,7 +82,7 @@ struct Pipe {
 Pipe make_pipe(bool inherit_read) {
     HANDLE read = nullptr;
     HANDLE write = nullptr;
-    if (!CreatePipe(&read, &write, nullptr, PIPE_BYTES)) {
+    if (!CreatePipe(&read, &write, nullptr, 0)) {
         throw GuardianError("cannot create its channel: " + system_message(GetLastError()));
     }
     Pipe pipe{Handle(read), Handle(write)};
@@ -107,19 +105,6 @@ public:
 
     WindowsGuardian(const WindowsGuardian&) = delete;
     WindowsGuardian& operator=(const WindowsGuardian&) = delete;
-
-    bool send(std::string_view bytes) override {
-        while (!bytes.empty()) {
-            DWORD written = 0;
-            if (!WriteFile(channel_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                           nullptr) ||
-                written == 0) {
-                return false;
-            }
-            bytes.remove_prefix(written);
-        }
-        return true;
-    }
 
     // Anonymous pipes cannot be waited on: the answer is looked for in short steps, once per
     // guardian.
@@ -151,6 +136,10 @@ public:
         return failure_in_answer(answer.substr(0, answer.find('\n'))).value_or("");
     }
 
+    bool has_ended() override {
+        return !process_ || WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0;
+    }
+
     void abandon() override {
         if (process_) {
             TerminateProcess(process_.get(), 1);
@@ -161,7 +150,7 @@ public:
 
 private:
     Handle process_;
-    Handle channel_; // Pressiva's end of the records
+    Handle channel_; // Pressiva's end of the channel, closed to say goodbye
     Handle answers_; // Pressiva's end of the guardian's answers
 };
 
@@ -204,31 +193,77 @@ Handle create_process(const std::wstring& program, std::wstring command_line,
     return Handle(started.hProcess);
 }
 
-} // namespace
+// The table in a file mapping of the paging file, mapped here for writing.
+class MappedTable final : public SharedTable {
+public:
+    MappedTable()
+        : mapping_(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      static_cast<DWORD>(sizeof(HeldTable)), nullptr)) {
+        if (!mapping_) {
+            throw GuardianError("CreateFileMapping: " + system_message(GetLastError()));
+        }
+        table_ = static_cast<HeldTable*>(
+            MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(HeldTable)));
+        if (table_ == nullptr) {
+            throw GuardianError("MapViewOfFile: " + system_message(GetLastError()));
+        }
+    }
 
-std::unique_ptr<GuardianProcess> start_guardian(const GuardianLaunch& launch) {
-    Pipe records = make_pipe(true);
-    Pipe answers = make_pipe(false);
-    HANDLE self = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self,
-                         SYNCHRONIZE, TRUE, 0)) {
-        throw GuardianError("cannot give it a handle of this process: " +
+    ~MappedTable() override { UnmapViewOfFile(table_); }
+
+    MappedTable(const MappedTable&) = delete;
+    MappedTable& operator=(const MappedTable&) = delete;
+
+    HeldTable& table() override { return *table_; }
+    HANDLE mapping() const { return mapping_.get(); }
+
+private:
+    Handle mapping_;
+    HeldTable* table_ = nullptr;
+};
+
+// A copy of `handle` that a child process may inherit, with only the rights it needs.
+Handle inheritable_copy(HANDLE handle, DWORD access, const char* what) {
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, access, TRUE,
+                         0)) {
+        throw GuardianError(std::string("cannot give it ") + what + ": " +
                             system_message(GetLastError()));
     }
-    const Handle watched(self);
+    return Handle(copy);
+}
+
+} // namespace
+
+std::unique_ptr<SharedTable> create_shared_table() {
+    return std::make_unique<MappedTable>();
+}
+
+std::unique_ptr<GuardianProcess> start_guardian(const GuardianLaunch& launch, SharedTable& shared) {
+    const auto* table = dynamic_cast<const MappedTable*>(&shared);
+    if (table == nullptr) {
+        throw GuardianError("its table is not in shared memory");
+    }
+    Pipe channel = make_pipe(true);
+    Pipe answers = make_pipe(false);
+    const Handle watched =
+        inheritable_copy(GetCurrentProcess(), SYNCHRONIZE, "a handle of this process");
+    const Handle mapping = inheritable_copy(table->mapping(), FILE_MAP_READ, "its table");
 
     const std::wstring program = launch.program.wstring();
     std::wstring command_line =
-        L"\"" + program + L"\" --channel " + handle_number(records.read.get()) + L" --answer " +
-        handle_number(answers.write.get()) + L" --watch " + handle_number(watched.get());
+        L"\"" + program + L"\" --channel " + handle_number(channel.read.get()) + L" --answer " +
+        handle_number(answers.write.get()) + L" --watch " + handle_number(watched.get()) +
+        L" --table " + handle_number(mapping.get());
     for (const std::string& argument : launch.arguments) {
         command_line += L" \"" + widened(argument) + L"\"";
     }
-    Handle process = create_process(program, command_line,
-                                    {records.read.get(), answers.write.get(), watched.get()});
+    Handle process =
+        create_process(program, command_line,
+                       {channel.read.get(), answers.write.get(), watched.get(), mapping.get()});
     // The guardian's ends are its own now: an end left open here would keep the pipe from
     // breaking when the guardian goes.
-    return std::make_unique<WindowsGuardian>(std::move(process), std::move(records.write),
+    return std::make_unique<WindowsGuardian>(std::move(process), std::move(channel.write),
                                              std::move(answers.read));
 }
 

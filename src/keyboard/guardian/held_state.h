@@ -1,35 +1,30 @@
 #pragma once
 
-#include "keyboard/guardian/guardian_records.h"
-
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <vector>
 
 namespace pressiva::keyboard::guardian {
 
-// What Pressiva holds on the display at one moment, as its records describe it: the keys down
-// and the spare keycodes bound. The guardian keeps one to know what to undo; Pressiva keeps
-// one too, to bring a guardian started later up to date.
-class HeldState {
-public:
-    void apply(const Record& record);
+// A key that Pressiva holds down, as the guardian would let go of it. X11: `code` is the
+// keycode. Windows: the virtual-key code, the scan code and the SendInput flags of the key-down
+// event (without KEYEVENTF_KEYUP), which the key-up repeats.
+struct GuardedKey {
+    std::uint32_t code = 0;
+    std::uint32_t scan = 0;
+    std::uint32_t flags = 0;
 
-    // The keys down, in the order they went down. A key pressed again while down counts once:
-    // a single key-up lets it go.
-    const std::vector<GuardedKey>& keys_down() const { return keys_down_; }
-    // Spare keycode -> the keysym it was given.
-    const std::map<std::uint32_t, std::uint32_t>& bound_keycodes() const { return bound_; }
-    // Whether Pressiva said goodbye: it ended in order and left nothing to undo.
-    bool said_goodbye() const { return said_goodbye_; }
+    friend auto operator<=>(const GuardedKey&, const GuardedKey&) = default;
+};
 
-    // The records that bring an empty state to this one (without a goodbye).
-    std::vector<Record> as_records() const;
+// What Pressiva holds on the display at one moment: what its guardian undoes if it dies.
+struct HeldState {
+    std::vector<GuardedKey> keys_down;                     // in the order they went down
+    std::map<std::uint32_t, std::uint32_t> bound_keycodes; // spare keycode -> its keysym
+    bool said_goodbye = false; // Pressiva ended in order: nothing is left to undo
 
-private:
-    std::vector<GuardedKey> keys_down_;
-    std::map<std::uint32_t, std::uint32_t> bound_;
-    bool said_goodbye_ = false;
+    friend bool operator==(const HeldState&, const HeldState&) = default;
 };
 
 } // namespace pressiva::keyboard::guardian

@@ -1,34 +1,31 @@
-// pressiva-guardian.exe: started by Pressiva with three inherited handles on its command line:
-// --channel, the pipe its records arrive on; --answer, the pipe it answers "ready" on; and
-// --watch, Pressiva's process. It follows the records until Pressiva's process ends or the
-// channel does. When Pressiva said goodbye first, it leaves; otherwise Pressiva died without
-// its clean-up (TerminateProcess, a crash), and the guardian sends the key-ups of the keys
-// still down before it leaves. It never presses a key.
+// pressiva-guardian.exe: started by Pressiva with four inherited handles on its command line:
+// --channel, a pipe that carries nothing and breaks when Pressiva ends or says goodbye;
+// --answer, the pipe it answers "ready" on; --watch, Pressiva's process; --table, the memory
+// that holds the table of what Pressiva holds (held_table.h). It sleeps until Pressiva's
+// process ends or the channel breaks. When Pressiva said goodbye in the table, it leaves;
+// otherwise Pressiva died without its clean-up (TerminateProcess, a crash), and the guardian
+// sends the key-ups of the keys still down before it leaves. It never presses a key.
 
-#include "keyboard/guardian/guardian_records.h"
-#include "keyboard/guardian/held_state.h"
+#include "keyboard/guardian/guardian_answer.h"
+#include "keyboard/guardian/held_table.h"
 #include "keyboard/windows/win32_api.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace pressiva::keyboard;
 
-// How often the records that have arrived are taken in. Nothing wakes the guardian for a
-// record: a wake-up at each key event would take the processor from Pressiva at the moment a
-// press is timed. Its pipe holds far more records than Pressiva sends in this time.
-constexpr DWORD DRAIN_PERIOD_MS = 250;
-
 struct Arguments {
     HANDLE channel = nullptr;
     HANDLE answer = nullptr;
     HANDLE watched = nullptr;
+    HANDLE table = nullptr;
 };
 
 Arguments parse_arguments(const char* command_line) {
@@ -40,6 +37,7 @@ Arguments parse_arguments(const char* command_line) {
         HANDLE* target = word == "--channel"  ? &arguments.channel
                          : word == "--answer" ? &arguments.answer
                          : word == "--watch"  ? &arguments.watched
+                         : word == "--table"  ? &arguments.table
                                               : nullptr;
         if (target != nullptr && words >> value) {
             *target = reinterpret_cast<HANDLE>(value);
@@ -48,33 +46,24 @@ Arguments parse_arguments(const char* command_line) {
     return arguments;
 }
 
-// Takes in what has arrived on the channel without waiting; false once the channel has ended
-// (Pressiva's end is closed and everything it wrote has been read).
-bool drain_channel(HANDLE channel, guardian::RecordReader& reader, guardian::HeldState& state) {
-    std::array<char, 4096> bytes{};
-    while (true) {
-        DWORD available = 0;
-        if (!PeekNamedPipe(channel, nullptr, 0, nullptr, &available, nullptr)) {
-            return false;
-        }
-        if (available == 0) {
-            return true;
-        }
-        DWORD got = 0;
-        const DWORD wanted = std::min<DWORD>(available, static_cast<DWORD>(bytes.size()));
-        if (!ReadFile(channel, bytes.data(), wanted, &got, nullptr) || got == 0) {
-            return false;
-        }
-        for (const guardian::Record& record : reader.feed(std::string_view(bytes.data(), got))) {
-            state.apply(record);
-        }
-    }
+void answer(HANDLE pipe, const std::string& line) {
+    DWORD written = 0;
+    WriteFile(pipe, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(pipe);
 }
 
-void release(const guardian::HeldState& state) {
+// Nothing is ever written to the channel: a read returns once it breaks.
+void wait_for_channel_end(HANDLE channel, HANDLE ended) {
+    std::array<char, 64> bytes{};
+    DWORD got = 0;
+    while (ReadFile(channel, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) {
+    }
+    SetEvent(ended);
+}
+
+void release(const guardian::HeldState& held) {
     std::vector<INPUT> key_ups;
-    const auto& keys = state.keys_down();
-    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+    for (auto key = held.keys_down.rbegin(); key != held.keys_down.rend(); ++key) {
         INPUT input{};
         input.type = INPUT_KEYBOARD;
         input.ki.wVk = static_cast<WORD>(key->code);
@@ -91,30 +80,28 @@ void release(const guardian::HeldState& state) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int) {
     const Arguments arguments = parse_arguments(command_line);
-    if (arguments.channel == nullptr || arguments.watched == nullptr) {
+    if (arguments.channel == nullptr || arguments.watched == nullptr ||
+        arguments.table == nullptr || arguments.answer == nullptr) {
         return 2;
     }
-    if (arguments.answer != nullptr) {
-        const std::string ready = guardian::ready_answer();
-        DWORD written = 0;
-        WriteFile(arguments.answer, ready.data(), static_cast<DWORD>(ready.size()), &written,
-                  nullptr);
-        CloseHandle(arguments.answer);
+    const void* mapped =
+        MapViewOfFile(arguments.table, FILE_MAP_READ, 0, 0, sizeof(guardian::HeldTable));
+    if (mapped == nullptr) {
+        answer(arguments.answer,
+               guardian::failure_answer("it cannot read Pressiva's table of held keys"));
+        return 1;
     }
+    const auto& table = *static_cast<const guardian::HeldTable*>(mapped);
+    answer(arguments.answer, guardian::ready_answer());
 
-    guardian::HeldState state;
-    guardian::RecordReader reader;
-    while (!state.said_goodbye()) {
-        // Pressiva's process ends at once however it is ended; what it wrote before is still
-        // in the pipe, and is read before anything is let go of.
-        const DWORD woken = WaitForSingleObject(arguments.watched, DRAIN_PERIOD_MS);
-        const bool open = drain_channel(arguments.channel, reader, state);
-        if (woken != WAIT_TIMEOUT || !open) {
-            break;
-        }
+    const HANDLE channel_ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread(wait_for_channel_end, arguments.channel, channel_ended).detach();
+    const std::array<HANDLE, 2> awaited{arguments.watched, channel_ended};
+    WaitForMultipleObjects(static_cast<DWORD>(awaited.size()), awaited.data(), FALSE, INFINITE);
+
+    if (const guardian::HeldState held = guardian::read_held_state(table); !held.said_goodbye) {
+        release(held);
     }
-    if (!state.said_goodbye()) {
-        release(state);
-    }
-    return 0;
+    // Not a return: the thread that waits for the channel may still wait in ReadFile.
+    ExitProcess(0);
 }

@@ -1,24 +1,26 @@
-// pressiva-guardian for X11: started by Pressiva with the records channel as file descriptor 3
-// and the display to watch after --display. It connects to that display itself, answers
-// "ready", then follows the records until the channel ends. When Pressiva said goodbye first,
-// it leaves; otherwise Pressiva died without its clean-up, and the guardian lets go of the keys
-// still down and empties the spare keycodes still bound before it leaves. It never presses a
-// key.
+// pressiva-guardian for X11: started by Pressiva with its channel as file descriptor 3, the
+// table of what Pressiva holds (held_table.h) as file descriptor 4, and the display to watch
+// after --display. It connects to that display itself, answers "ready", and sleeps until the
+// channel hangs up, which happens when Pressiva ends, however it ends. When Pressiva said
+// goodbye in the table, it leaves; otherwise Pressiva died without its clean-up, and the
+// guardian lets go of the keys still down and empties the spare keycodes still bound before it
+// leaves. It never presses a key.
 
-#include "keyboard/guardian/guardian_records.h"
-#include "keyboard/guardian/held_state.h"
+#include "keyboard/guardian/guardian_answer.h"
+#include "keyboard/guardian/held_table.h"
 #include "keyboard/x11/held_state_release.h"
 #include "keyboard/x11/x11_handles.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <optional>
 #include <poll.h>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,9 +29,7 @@ namespace {
 using namespace pressiva::keyboard;
 
 constexpr int CHANNEL_FD = 3;
-// How often the records that have arrived are taken in. The channel holds a few hundred
-// records, far more than Pressiva sends in this time.
-constexpr int DRAIN_PERIOD_MS = 250;
+constexpr int TABLE_FD = 4;
 
 // Signals meant for Pressiva's whole session or terminal (a logout, Ctrl+C): the guardian
 // outlives them, to clean up should Pressiva die of them, and ends with Pressiva either way.
@@ -52,65 +52,45 @@ bool has_xtest(Display* display) {
     return XTestQueryExtension(display, &event_base, &error_base, &major, &minor) != False;
 }
 
-// Reads what has arrived on the channel without waiting; false once the channel has ended.
-bool drain_channel(guardian::RecordReader& reader, guardian::HeldState& state) {
+// Xlib asks the server for keymap changes of its own accord; each of Pressiva's spare keycodes
+// would then wake the guardian twice. It needs none.
+void select_no_events(Display* display) {
+    int opcode = 0;
+    int event_base = 0;
+    int error_base = 0;
+    int major = XkbMajorVersion;
+    int minor = XkbMinorVersion;
+    if (XkbQueryExtension(display, &opcode, &event_base, &error_base, &major, &minor)) {
+        XkbSelectEvents(display, XkbUseCoreKbd, XkbAllEventsMask, 0);
+    }
+}
+
+// Sleeps until the channel hangs up. False when the display has gone instead, and every key
+// with it.
+bool wait_for_the_end(Display* display) {
+    // Hang-ups only: POLLHUP and POLLERR are reported without being asked for.
+    std::array<pollfd, 2> watched{pollfd{CHANNEL_FD, POLLRDHUP, 0},
+                                  pollfd{ConnectionNumber(display), POLLIN, 0}};
     while (true) {
-        std::array<char, 4096> bytes{};
-        const ssize_t got = recv(CHANNEL_FD, bytes.data(), bytes.size(), MSG_DONTWAIT);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (poll(watched.data(), watched.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             return true;
         }
-        if (got <= 0) {
-            return false; // Pressiva's end is closed: it has ended
-        }
-        for (const guardian::Record& record :
-             reader.feed(std::string_view(bytes.data(), static_cast<std::size_t>(got)))) {
-            state.apply(record);
-        }
-    }
-}
-
-// The display's own events (keymap changes reach every client) are read and dropped, so that
-// none piles up.
-void drain_display(Display* display) {
-    while (XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-    }
-}
-
-// Follows the records until the channel ends, and returns what is left to undo then: nothing
-// when Pressiva said goodbye or the display has gone (and every key with it).
-//
-// Nothing wakes the guardian for a record: a wake-up at each key event would take the processor
-// from Pressiva and the X server at the moment a press is timed. It sleeps until the channel
-// or the display hangs up, and takes in what has arrived once a period meanwhile, so that the
-// channel never fills.
-std::optional<guardian::HeldState> follow_records(Display* display) {
-    guardian::HeldState state;
-    guardian::RecordReader reader;
-    // Only hang-ups: POLLHUP and POLLERR are reported without being asked for.
-    std::array<pollfd, 2> watched{pollfd{CHANNEL_FD, POLLRDHUP, 0},
-                                  pollfd{ConnectionNumber(display), 0, 0}};
-    while (!state.said_goodbye()) {
-        if (poll(watched.data(), watched.size(), DRAIN_PERIOD_MS) < 0 && errno != EINTR) {
-            break;
-        }
-        if (!drain_channel(reader, state)) {
-            break;
+        if ((watched[1].revents & (POLLHUP | POLLERR)) != 0) {
+            return false;
         }
         if (watched[1].revents != 0) {
-            return std::nullopt;
+            while (XPending(display) > 0) { // an event no selection stops: dropped
+                XEvent event;
+                XNextEvent(display, &event);
+            }
         }
-        drain_display(display);
+        if (watched[0].revents != 0) {
+            return true;
+        }
     }
-    if (state.said_goodbye()) {
-        return std::nullopt;
-    }
-    return state;
 }
 
 } // namespace
@@ -126,6 +106,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    void* mapped = mmap(nullptr, sizeof(guardian::HeldTable), PROT_READ, MAP_SHARED, TABLE_FD, 0);
+    if (mapped == MAP_FAILED) {
+        answer(guardian::failure_answer("it cannot read Pressiva's table of held keys"));
+        return 1;
+    }
+    const auto& table = *static_cast<const guardian::HeldTable*>(mapped);
+
     const x11::DisplayPtr display(
         XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str()));
     if (!display) {
@@ -137,11 +124,14 @@ int main(int argc, char** argv) {
         answer(guardian::failure_answer("the X server lacks the XTEST extension"));
         return 1;
     }
+    select_no_events(display.get());
     XSetErrorHandler(ignore_x_error);
     answer(guardian::ready_answer());
 
-    if (const std::optional<guardian::HeldState> left = follow_records(display.get())) {
-        x11::release_held_state(display.get(), *left);
+    if (wait_for_the_end(display.get())) {
+        if (const guardian::HeldState held = guardian::read_held_state(table); !held.said_goodbye) {
+            x11::release_held_state(display.get(), held);
+        }
     }
     return 0;
 }

@@ -40,7 +40,7 @@ public:
     static UINT system_send_input(std::span<INPUT> events);
 
 private:
-    // The guardian's records of `events` going down, or being up (key-ups, or key-downs that
+    // Tells the guardian's table that `events` go down, or are up (key-ups, or key-downs that
     // never went out).
     void note_going_down(const std::vector<INPUT>& events);
     void note_gone_up(const std::vector<INPUT>& events);
@@ -54,8 +54,8 @@ private:
     // The key-down events of each pressed combination, by its name. Releasing replays them as
     // key ups, so a key is released as it was pressed even when the layout changed in between.
     std::map<std::string, std::vector<INPUT>> pressed_;
-    // Held from a key event's record to its sending, so that the guardian hears of the events
-    // of two threads in the order they happen.
+    // Held from a key event's note in the table to its sending, so that the table follows the
+    // events of two threads in the order they happen.
     std::mutex sending_mutex_;
     guardian::GuardianLink guardian_;
 };

@@ -40,7 +40,7 @@ void release_held_state(Display* display, const guardian::HeldState& state) {
                keycode <= static_cast<std::uint32_t>(max_keycode);
     };
 
-    const auto& keys = state.keys_down();
+    const auto& keys = state.keys_down;
     for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
         if (valid(key->code)) {
             XTestFakeKeyEvent(display, key->code, False, NO_DELAY_MS);
@@ -50,7 +50,7 @@ void release_held_state(Display* display, const guardian::HeldState& state) {
     // the character of the key that went up.
     XSync(display, False);
 
-    for (const auto& [keycode, keysym] : state.bound_keycodes()) {
+    for (const auto& [keycode, keysym] : state.bound_keycodes) {
         if (valid(keycode) && holds_only(display, static_cast<int>(keycode), keysym)) {
             // As the key injector empties it: both levels of group 1.
             std::array<KeySym, 2> empty{NoSymbol, NoSymbol};
