@@ -336,7 +336,7 @@ TEST_F(EngineRunTest, HeldKeysAreProtectedBeforeTheFirstPressAndAMissingGuardIsL
     });
     stop_after_presses_due(1);
 
-    engine->start();
+    engine->start(settings);
     wait_for_end();
 
     EXPECT_EQ(protected_before_first_press, 1u);
