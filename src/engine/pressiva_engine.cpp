@@ -160,6 +160,11 @@ void PressivaEngine::_run() {
 
         std::size_t idx = 0;
         Clock::time_point due = Clock::now() + _pause_of(_pick_next_interval(settings));
+        // A keyboard that needs time to get ready takes it out of the first interval: the first
+        // press still comes an interval after the start, or once the keyboard is ready.
+        if (const std::string warning = keyboard_->get_ready(); !warning.empty()) {
+            _log(warning, "warning");
+        }
         while (!_stop_requested) {
             // Looked at before the stop key: a limit was reached by the press before the look.
             if (const std::string limit = _limit_reached(limit_deadline); !limit.empty()) {

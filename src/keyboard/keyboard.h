@@ -49,6 +49,14 @@ public:
     // cannot handle; the message names the key.
     virtual KeyCombination resolve(const std::string& name) { return parse_key_combination(name); }
 
+    // Readies the keyboard for the presses that follow: called when a run starts and before a
+    // test press. A keyboard whose keys reach the windows only a while after it is set up (the
+    // Wayland virtual keyboard, which the desktop opens once udev has announced it) is set up
+    // now and waited for, within a bound of a few seconds. Empty when the keys will arrive;
+    // otherwise a warning for the log that the first presses may be lost. Throws KeyboardError
+    // when the keyboard cannot be set up.
+    virtual std::string get_ready() { return {}; }
+
     // Sends the key-down events of `keys`, in order.
     virtual void press(const KeyCombination& keys) = 0;
 

@@ -151,6 +151,9 @@ void AppUI::on_test() {
                                           keys.unavailable_reason());
         }
         const keyboard::KeyCombination combination = keys.resolve(key);
+        if (const std::string warning = keys.get_ready(); !warning.empty()) {
+            append_log(QString::fromStdString(warning), QStringLiteral("warning"));
+        }
         keys.press(combination);
         // The UI thread is held for the length of one press, as the engine holds its keys.
         std::this_thread::sleep_for(TEST_PRESS_HOLD);

@@ -42,6 +42,10 @@ keyboard::KeyCombination TrackedKeyboard::resolve(const std::string& name) {
     return inner_->resolve(name);
 }
 
+std::string TrackedKeyboard::get_ready() {
+    return inner_->get_ready();
+}
+
 void TrackedKeyboard::press(const keyboard::KeyCombination& keys) {
     tracker_->pressed();
     try {

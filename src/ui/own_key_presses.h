@@ -48,6 +48,7 @@ public:
     bool is_available() const override;
     std::string unavailable_reason() const override;
     keyboard::KeyCombination resolve(const std::string& name) override;
+    std::string get_ready() override;
     void press(const keyboard::KeyCombination& keys) override;
     void release(const keyboard::KeyCombination& keys) override;
     bool is_pressed(const keyboard::KeyCombination& keys) override;

@@ -347,6 +347,58 @@ TEST_F(EngineRunTest, HeldKeysAreProtectedBeforeTheFirstPressAndAMissingGuardIsL
     EXPECT_EQ(recorder.lines(), expected);
 }
 
+// How the keyboard answers when a run makes it ready, and what the run then logs after its
+// header lines.
+struct ReadyCase {
+    const char* name;
+    const char* warning;
+    const char* failure;
+    std::vector<LogLine> after_header;
+};
+
+class KeyboardReadyTest : public EngineRunTest, public ::testing::WithParamInterface<ReadyCase> {};
+
+TEST_P(KeyboardReadyTest, IsMadeReadyOnceAtTheStartOfTheRunBeforeItsFirstPress) {
+    make_engine(FAST);
+    keyboard->script_get_ready(GetParam().warning, GetParam().failure);
+    std::atomic<std::size_t> ready_calls_at_first_press{0};
+    keyboard->on_press([this, &ready_calls_at_first_press](const std::string&) {
+        if (keyboard->pressed_keys().size() == 1) {
+            ready_calls_at_first_press = keyboard->get_ready_calls();
+        }
+    });
+    stop_after_presses_due(1);
+
+    engine->start(settings);
+    wait_for_end();
+
+    EXPECT_EQ(lines_after_header(), GetParam().after_header);
+    EXPECT_EQ(keyboard->get_ready_calls(), 1u);
+    if (!keyboard->pressed_keys().empty()) {
+        EXPECT_EQ(ready_calls_at_first_press, 1u) << "pressed before the keyboard was ready";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, KeyboardReadyTest,
+    ::testing::Values(ReadyCase{"Ready",
+                                "",
+                                "",
+                                {{"Pressed 'e'  | next in ~1.0s", "info"},
+                                 {"Engine stopped", "info"}}},
+                      ReadyCase{"NotKnownToBeReady",
+                                "the first presses may be lost",
+                                "",
+                                {{"the first presses may be lost", "warning"},
+                                 {"Pressed 'e'  | next in ~1.0s", "info"},
+                                 {"Engine stopped", "info"}}},
+                      ReadyCase{"CannotBeSetUp",
+                                "",
+                                "Cannot create the virtual keyboard",
+                                {{"Engine crashed: Cannot create the virtual keyboard", "error"},
+                                 {"Engine stopped", "info"}}}),
+    [](const ::testing::TestParamInfo<ReadyCase>& info) { return std::string(info.param.name); });
+
 TEST_F(EngineRunTest, KeyNamesAreResolvedOncePerRun) {
     make_engine(FAST);
     settings.keys = {"a", "bad", "a"};

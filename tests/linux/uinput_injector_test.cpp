@@ -1,6 +1,7 @@
 #include "keyboard/keyboard.h"
 #include "keyboard/linux/uinput_injector.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 #include <set>
@@ -31,6 +32,11 @@ struct Recording {
     int devices_made = 0;
     // The write that would record the event with this index (from 0) fails, once.
     std::optional<std::size_t> failing_write;
+    // What waiting for the device to be deliverable answers, and the waits so far: how many
+    // events had been sent by each, and the time it was given.
+    bool deliverable = true;
+    std::vector<std::size_t> events_before_wait;
+    std::vector<std::chrono::steady_clock::time_point> wait_deadlines;
 };
 
 // The device seam of the tests: records the events, or fails as told.
@@ -45,6 +51,12 @@ public:
             throw KeyboardError("write failed");
         }
         recording_->events.push_back({code, is_down});
+    }
+
+    bool wait_until_deliverable(std::chrono::steady_clock::time_point deadline) override {
+        recording_->events_before_wait.push_back(recording_->events.size());
+        recording_->wait_deadlines.push_back(deadline);
+        return recording_->deliverable;
     }
 
 private:
@@ -167,6 +179,56 @@ TEST_F(UinputInjectorTest, TheDeviceIsMadeAtTheFirstPressOnlyAndAFailureIsReport
         },
         held);
     EXPECT_THROW(refused.press(parse_key_combination("e")), KeyboardError);
+}
+
+TEST_F(UinputInjectorTest, GetReadyMakesTheDeviceAndWaitsForItOnceBeforeAnyPress) {
+    struct Case {
+        bool deliverable;
+        bool warned;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        recording = std::make_shared<Recording>();
+        recording->deliverable = c.deliverable;
+        const auto injector = make_injector("us");
+        const auto before = std::chrono::steady_clock::now();
+
+        const std::string warning = injector->get_ready();
+        const auto after = std::chrono::steady_clock::now();
+        EXPECT_EQ(recording->devices_made, 1);
+        ASSERT_EQ(recording->wait_deadlines.size(), 1u);
+        // The bound runs from when the device was made.
+        EXPECT_GE(recording->wait_deadlines[0], before + UinputInjector::READY_TIMEOUT);
+        EXPECT_LE(recording->wait_deadlines[0], after + UinputInjector::READY_TIMEOUT);
+        EXPECT_EQ(!warning.empty(), c.warned) << warning;
+        if (c.warned) {
+            EXPECT_NE(warning.find("the first presses may be lost"), std::string::npos) << warning;
+        }
+
+        // Settled: later runs and presses neither wait nor warn again, nor make a device.
+        EXPECT_EQ(injector->get_ready(), "");
+        injector->press(parse_key_combination("e"));
+        injector->release(parse_key_combination("e"));
+        EXPECT_EQ(recording->devices_made, 1);
+        EXPECT_EQ(recording->wait_deadlines.size(), 1u);
+        EXPECT_EQ(recording->events, (std::vector<KeyEvent>{down(KEY_E), up(KEY_E)}));
+    }
+}
+
+TEST_F(UinputInjectorTest, APressWithoutGetReadyWaitsForTheNewDeviceBeforeItsFirstEvent) {
+    const auto injector = make_injector("de");
+    injector->press(parse_key_combination("@"));
+    EXPECT_EQ(recording->events_before_wait, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(recording->events, (std::vector<KeyEvent>{down(KEY_RIGHTALT), down(KEY_Q)}));
+}
+
+TEST_F(UinputInjectorTest, GetReadyReportsADeviceThatCannotBeMade) {
+    UinputInjector refused(
+        std::make_shared<const KeyboardLayout>(LayoutNames{}),
+        []() -> std::unique_ptr<KeyEventSink> {
+            throw KeyboardError("Cannot create the virtual keyboard");
+        },
+        held);
+    EXPECT_THROW(refused.get_ready(), KeyboardError);
 }
 
 TEST_F(UinputInjectorTest, KeysStillDownGoUpWhenTheInjectorGoes) {

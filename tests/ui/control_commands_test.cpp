@@ -255,6 +255,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST(TestCommand, MakesTheKeyboardReadyBeforeItsPressAndLogsWhyItMayBeLost) {
+    WindowHarness ui(with_profiles({}));
+    AppUI& window = ui.window();
+    ui.keyboard().script_get_ready("the first presses may be lost");
+    std::size_t ready_calls_at_press = 0;
+    ui.keyboard().on_press(
+        [&](const std::string&) { ready_calls_at_press = ui.keyboard().get_ready_calls(); });
+    type_into(window.keys_entry, QStringLiteral("e"));
+
+    click(window.test_btn);
+
+    EXPECT_EQ(ready_calls_at_press, 1u) << "pressed before the keyboard was ready";
+    ASSERT_TRUE(wait_for_log_line(window, QStringLiteral("Test pressed 'e'")));
+    EXPECT_EQ(log_entry(window, QStringLiteral("the first presses may be lost")).colour,
+              WARNING_COLOUR);
+    const QStringList lines = log_lines(window);
+    EXPECT_LT(lines.indexOf(QStringLiteral("the first presses may be lost")),
+              lines.indexOf(QStringLiteral("Test pressed 'e'")));
+}
+
 TEST(TestCommand, DuringARunPressesOnceMoreAndLeavesTheRunAlone) {
     WindowHarness ui(with_profiles({}));
     AppUI& window = ui.window();

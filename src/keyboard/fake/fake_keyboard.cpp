@@ -58,6 +58,16 @@ KeyCombination FakeKeyboard::resolve(const std::string& name) {
     return Keyboard::resolve(name);
 }
 
+std::string FakeKeyboard::get_ready() {
+    std::lock_guard lock(mutex_);
+    ++get_ready_calls_;
+    throw_if_unavailable();
+    if (!ready_failure_.empty()) {
+        throw KeyboardError(ready_failure_);
+    }
+    return ready_warning_;
+}
+
 void FakeKeyboard::press(const KeyCombination& keys) {
     record(Action::Press, keys);
 }
@@ -118,6 +128,17 @@ void FakeKeyboard::refuse_watching(const std::string& reason) {
 void FakeKeyboard::set_protection_notice(const std::string& notice) {
     std::lock_guard lock(mutex_);
     protection_notice_ = notice;
+}
+
+void FakeKeyboard::script_get_ready(std::string warning, std::string failure) {
+    std::lock_guard lock(mutex_);
+    ready_warning_ = std::move(warning);
+    ready_failure_ = std::move(failure);
+}
+
+std::size_t FakeKeyboard::get_ready_calls() const {
+    std::lock_guard lock(mutex_);
+    return get_ready_calls_;
 }
 
 void FakeKeyboard::on_press(std::function<void(const std::string& name)> hook) {

@@ -35,6 +35,8 @@ public:
     bool is_available() const override;
     std::string unavailable_reason() const override;
     KeyCombination resolve(const std::string& name) override;
+    // As scripted by script_get_ready; counted.
+    std::string get_ready() override;
     void press(const KeyCombination& keys) override;
     void release(const KeyCombination& keys) override;
     // True for a key marked with set_held and for a key pressed and not yet released, as a
@@ -55,6 +57,9 @@ public:
     void refuse_watching(const std::string& reason);
     // From now on, protect_held_keys returns `notice`, as where no guardian can start.
     void set_protection_notice(const std::string& notice);
+    // From now on, get_ready returns `warning`; with a `failure`, it throws
+    // KeyboardError(failure) instead.
+    void script_get_ready(std::string warning, std::string failure = {});
     // Called with the key's name after each press is recorded, on the pressing thread.
     void on_press(std::function<void(const std::string& name)> hook);
     // Makes the keyboard report itself unavailable with `reason`; every key operation then
@@ -70,6 +75,8 @@ public:
     std::vector<std::string> keys_down() const;
     // How often is_pressed was asked about `name`.
     std::size_t is_pressed_calls(const std::string& name) const;
+    // How often get_ready was called.
+    std::size_t get_ready_calls() const;
     // How often resolve was asked about `name`, exactly as given.
     std::size_t resolve_calls(const std::string& name) const;
     // How many watchers exist right now.
@@ -115,6 +122,9 @@ private:
     std::string protection_notice_;
     std::size_t protect_calls_ = 0;
     std::map<std::string, std::size_t> resolve_calls_;
+    std::string ready_warning_;
+    std::string ready_failure_;
+    std::size_t get_ready_calls_ = 0;
     std::function<void(const std::string&)> press_hook_;
     // Held while a watcher is told of a change or goes, so that none hears of one afterwards.
     std::mutex notify_mutex_;

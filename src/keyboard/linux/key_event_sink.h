@@ -2,6 +2,8 @@
 
 #include "keyboard/linux/evdev_key_codes.h"
 
+#include <chrono>
+
 namespace pressiva::keyboard::linux_input {
 
 // Where key events go: the virtual keyboard device, or a recorder in tests. This is the only
@@ -14,6 +16,10 @@ public:
     // modifier is in force before the key it modifies arrives. Throws KeyboardError when the
     // event cannot be sent.
     virtual void send_key(EvdevCode code, bool down) = 0;
+
+    // Waits until events sent from now on can reach the desktop, or until `deadline`; false
+    // when that was not known by then.
+    virtual bool wait_until_deliverable(std::chrono::steady_clock::time_point deadline) = 0;
 };
 
 } // namespace pressiva::keyboard::linux_input

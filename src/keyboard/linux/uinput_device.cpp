@@ -2,13 +2,14 @@
 
 #include "keyboard/keyboard.h"
 #include "keyboard/linux/file_descriptor.h"
+#include "keyboard/linux/udev_database.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace pressiva::keyboard::linux_input {
@@ -16,11 +17,6 @@ namespace {
 
 constexpr const char* DEVICE_NAME = "Pressiva virtual keyboard";
 constexpr int BUS_VIRTUAL_ID = 0x06; // BUS_VIRTUAL of <linux/input.h>
-
-// The compositor learns of a new input device from udev and opens it a moment later; keys sent
-// before then are lost. Nothing tells this process when that has happened, so the first press
-// waits this long once, when the device is made.
-constexpr auto DEVICE_SETTLE_TIME = std::chrono::milliseconds(250);
 
 std::string error_text(int error) {
     return std::strerror(error);
@@ -61,10 +57,22 @@ UinputDevice::UinputDevice() : description_(libevdev_new()) {
                             std::string(UINPUT_PATH) + ": " + error_text(-result) + ".");
     }
     device_.reset(device);
-    std::this_thread::sleep_for(DEVICE_SETTLE_TIME);
 }
 
 UinputDevice::~UinputDevice() = default;
+
+// The compositor learns of a new keyboard from udev, once udev has run its rules for it, and
+// opens it then; events sent before that are lost. udev's database entry for the device's node
+// is written just before it tells the compositor.
+bool UinputDevice::wait_until_deliverable(std::chrono::steady_clock::time_point deadline) {
+    const char* node = libevdev_uinput_get_devnode(device_.get());
+    struct stat status {};
+    if (node == nullptr || ::stat(node, &status) != 0) {
+        std::this_thread::sleep_until(deadline); // no way to tell: give it all the time there is
+        return false;
+    }
+    return wait_for_udev_entry(UDEV_DATABASE_DIRECTORY, udev_entry_name(status.st_rdev), deadline);
+}
 
 void UinputDevice::send_key(EvdevCode code, bool down) {
     int result = libevdev_uinput_write_event(device_.get(), EV_KEY, code, down ? 1 : 0);

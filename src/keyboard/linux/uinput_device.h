@@ -30,6 +30,8 @@ public:
     UinputDevice& operator=(const UinputDevice&) = delete;
 
     void send_key(EvdevCode code, bool down) override;
+    // Until udev has finished with the device's node.
+    bool wait_until_deliverable(std::chrono::steady_clock::time_point deadline) override;
 
 private:
     struct EvdevFree {

@@ -88,13 +88,34 @@ KeyChord UinputInjector::chord_for(const KeyStroke& stroke) const {
     }
     // Typing something else in its place (a keysym bound to a spare key, a compose sequence)
     // would depend on the compositor; better to say so than to press a wrong key.
-    throw KeyboardError("Cannot press '" + combination_name({stroke}) + "': no key of the keyboard " +
-                        "layout '" + layout_->label() + "' types it.");
+    throw KeyboardError("Cannot press '" + combination_name({stroke}) +
+                        "': no key of the keyboard " + "layout '" + layout_->label() +
+                        "' types it.");
 }
 
-KeyEventSink& UinputInjector::sink() {
+std::string UinputInjector::get_ready() {
+    const std::lock_guard lock(mutex_);
+    std::string warning;
+    ready_sink(&warning);
+    return warning;
+}
+
+KeyEventSink& UinputInjector::ready_sink(std::string* warning) {
     if (!sink_) {
         sink_ = make_sink_();
+        sink_made_at_ = std::chrono::steady_clock::now();
+        sink_settled_ = false;
+    }
+    if (!sink_settled_) {
+        // Settled once either way: a device that udev never finishes with keeps pressing, with
+        // one warning rather than a wait before every run.
+        const bool deliverable = sink_->wait_until_deliverable(sink_made_at_ + READY_TIMEOUT);
+        sink_settled_ = true;
+        if (!deliverable && warning != nullptr) {
+            *warning = "The virtual keyboard was not set up by udev within " +
+                       std::to_string(READY_TIMEOUT.count()) +
+                       " s, so the desktop may not see it yet: the first presses may be lost.";
+        }
     }
     return *sink_;
 }
@@ -113,7 +134,7 @@ std::vector<EvdevCode> UinputInjector::codes_down_in_order(const KeyChord& chord
 
 void UinputInjector::press_stroke(const KeyStroke& stroke) {
     const KeyChord chord = chord_for(stroke);
-    KeyEventSink& device = sink();
+    KeyEventSink& device = ready_sink();
     const std::vector<EvdevCode> codes = codes_down_in_order(chord);
     std::size_t down = 0;
     try {

@@ -5,10 +5,12 @@
 #include "keyboard/linux/key_event_sink.h"
 #include "keyboard/linux/keyboard_layout.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace pressiva::keyboard::linux_input {
@@ -20,8 +22,13 @@ class UinputInjector {
 public:
     using SinkFactory = std::function<std::unique_ptr<KeyEventSink>()>;
 
-    // `make_sink` creates the device at the first press (and again after it failed);
-    // `held_keys` answers is_pressed.
+    // How long after the device is made its presses wait for the desktop to be able to take
+    // them, at most. udev takes a fraction of a second on a loaded machine; without it, or when
+    // it is stuck, the presses go out after this with a warning.
+    static constexpr std::chrono::seconds READY_TIMEOUT{3};
+
+    // `make_sink` creates the device at get_ready or the first press (and again after it
+    // failed); `held_keys` answers is_pressed.
     UinputInjector(std::shared_ptr<const KeyboardLayout> layout, SinkFactory make_sink,
                    std::shared_ptr<const HeldKeys> held_keys);
     // Releases whatever is still held through this injector, then the device goes.
@@ -30,8 +37,13 @@ public:
     UinputInjector(const UinputInjector&) = delete;
     UinputInjector& operator=(const UinputInjector&) = delete;
 
-    // Key-down events of the strokes in order. When one fails, those already down are released
-    // and the error is thrown on.
+    // Makes the device when there is none yet, and waits until its events can reach the
+    // desktop, at most READY_TIMEOUT from when it was made. Empty when they can (or when that
+    // was settled before); otherwise the warning for the log. Throws KeyboardError when the
+    // device cannot be made.
+    std::string get_ready();
+    // Key-down events of the strokes in order, once the device is ready as get_ready makes it.
+    // When one fails, those already down are released and the error is thrown on.
     void press(const std::vector<KeyStroke>& strokes);
     // Key-up events of the strokes in reverse order, of those pressed through here.
     void release(const std::vector<KeyStroke>& strokes);
@@ -46,7 +58,8 @@ private:
     };
 
     KeyChord chord_for(const KeyStroke& stroke) const;
-    KeyEventSink& sink();
+    // The device, made and waited for as get_ready says; the warning, if any, in `warning`.
+    KeyEventSink& ready_sink(std::string* warning = nullptr);
     void press_stroke(const KeyStroke& stroke);
     void release_stroke(const KeyStroke& stroke);
     // The modifiers of `chord` and then its key, in the order they go down.
@@ -57,7 +70,9 @@ private:
     std::shared_ptr<const HeldKeys> held_keys_;
 
     std::mutex mutex_;
-    std::unique_ptr<KeyEventSink> sink_; // made at the first press
+    std::unique_ptr<KeyEventSink> sink_; // made by get_ready or at the first press
+    std::chrono::steady_clock::time_point sink_made_at_;
+    bool sink_settled_ = false; // waited for since it was made
     std::map<KeyChord, HeldChord> held_;
 };
 

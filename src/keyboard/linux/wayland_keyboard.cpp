@@ -29,6 +29,10 @@ UinputInjector& WaylandKeyboard::injector() const {
     return *injector_;
 }
 
+std::string WaylandKeyboard::get_ready() {
+    return injector().get_ready();
+}
+
 void WaylandKeyboard::press(const KeyCombination& keys) {
     injector().press(keys);
 }
