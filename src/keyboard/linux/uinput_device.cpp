@@ -1,22 +1,28 @@
 #include "keyboard/linux/uinput_device.h"
 
 #include "keyboard/keyboard.h"
+#include "keyboard/linux/device_holders.h"
 #include "keyboard/linux/file_descriptor.h"
 #include "keyboard/linux/udev_database.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace pressiva::keyboard::linux_input {
 namespace {
 
 constexpr const char* DEVICE_NAME = "Pressiva virtual keyboard";
 constexpr int BUS_VIRTUAL_ID = 0x06; // BUS_VIRTUAL of <linux/input.h>
+
+// How often the processes are looked through for the compositor holding a new device open.
+constexpr auto HOLDER_POLL = std::chrono::milliseconds(10);
 
 std::string error_text(int error) {
     return std::strerror(error);
@@ -61,9 +67,11 @@ UinputDevice::UinputDevice() : description_(libevdev_new()) {
 
 UinputDevice::~UinputDevice() = default;
 
-// The compositor learns of a new keyboard from udev, once udev has run its rules for it, and
-// opens it then; events sent before that are lost. udev's database entry for the device's node
-// is written just before it tells the compositor.
+// The compositor learns of a new keyboard from udev, once udev has run its rules for it (its
+// database entry for the node is written just before), and only then opens it: events sent
+// before that are lost. On a slow machine the compositor's own work on the new keyboard
+// (libinput's setup, a keymap) was seen to take as long again as udev's, so the wait ends when
+// the compositor, a process of this user, holds the node open.
 bool UinputDevice::wait_until_deliverable(std::chrono::steady_clock::time_point deadline) {
     const char* node = libevdev_uinput_get_devnode(device_.get());
     struct stat status {};
@@ -71,7 +79,16 @@ bool UinputDevice::wait_until_deliverable(std::chrono::steady_clock::time_point 
         std::this_thread::sleep_until(deadline); // no way to tell: give it all the time there is
         return false;
     }
-    return wait_for_udev_entry(UDEV_DATABASE_DIRECTORY, udev_entry_name(status.st_rdev), deadline);
+    if (!wait_for_udev_entry(UDEV_DATABASE_DIRECTORY, udev_entry_name(status.st_rdev), deadline)) {
+        return false;
+    }
+    while (!held_open_by_another_process(PROC_DIRECTORY, node, ::getpid(), ::getuid())) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(HOLDER_POLL);
+    }
+    return true;
 }
 
 void UinputDevice::send_key(EvdevCode code, bool down) {

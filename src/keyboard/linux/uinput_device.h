@@ -30,7 +30,7 @@ public:
     UinputDevice& operator=(const UinputDevice&) = delete;
 
     void send_key(EvdevCode code, bool down) override;
-    // Until udev has finished with the device's node.
+    // Until udev has finished with the device's node and the compositor holds it open.
     bool wait_until_deliverable(std::chrono::steady_clock::time_point deadline) override;
 
 private:

@@ -112,9 +112,9 @@ KeyEventSink& UinputInjector::ready_sink(std::string* warning) {
         const bool deliverable = sink_->wait_until_deliverable(sink_made_at_ + READY_TIMEOUT);
         sink_settled_ = true;
         if (!deliverable && warning != nullptr) {
-            *warning = "The virtual keyboard was not set up by udev within " +
+            *warning = "The desktop had not taken the virtual keyboard " +
                        std::to_string(READY_TIMEOUT.count()) +
-                       " s, so the desktop may not see it yet: the first presses may be lost.";
+                       " s after it was made: the first presses may be lost.";
         }
     }
     return *sink_;

@@ -23,8 +23,9 @@ public:
     using SinkFactory = std::function<std::unique_ptr<KeyEventSink>()>;
 
     // How long after the device is made its presses wait for the desktop to be able to take
-    // them, at most. udev takes a fraction of a second on a loaded machine; without it, or when
-    // it is stuck, the presses go out after this with a warning.
+    // them, at most: udev and the compositor take a fraction of a second even on a loaded
+    // machine. Without them, or when they are stuck, the presses go out after this with a
+    // warning.
     static constexpr std::chrono::seconds READY_TIMEOUT{3};
 
     // `make_sink` creates the device at get_ready or the first press (and again after it
