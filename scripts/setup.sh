@@ -17,6 +17,10 @@ packages=(
   # Packing and checking the .deb: dpkg-shlibdeps, the desktop and AppStream validators, lintian.
   dpkg-dev desktop-file-utils appstream lintian
 )
+# The Wayland test machine (scripts/test-wayland.sh): QEMU, Debian's kernel, the compositor, the
+# key recorder and what the machine runs.
+packages+=(qemu-system-x86 linux-image-amd64 busybox cpio kmod xz-utils udev seatd sway wev
+           qt6-wayland python3-evdev)
 # Cross-compiling the Windows keyboard and engine and running their tests under Wine.
 if [[ "${PRESSIVA_SKIP_WINDOWS:-0}" != 1 ]]; then
   packages+=(g++-mingw-w64-x86-64 wine64 wine googletest)
@@ -34,6 +38,9 @@ if ((${#missing[@]})); then
   if [[ $(id -u) -eq 0 ]]; then
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
+    # The kernel image is only booted by the test machine: no initramfs for it here (in a
+    # container its hooks cannot run).
+    export INITRD=No
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   else

@@ -20,6 +20,11 @@ scripts/with-xvfb.sh ctest --test-dir build --output-on-failure --timeout 300
 step "package checks"
 scripts/test-package.sh build
 
+# The whole program in a Wayland session: a virtual machine with Debian's kernel, sway and a
+# key recorder (a few minutes in QEMU's emulator, where the machine has no usable KVM).
+step "Wayland in a virtual machine"
+scripts/test-wayland.sh build
+
 if [[ "${PRESSIVA_SKIP_WINDOWS:-0}" != 1 && -x scripts/test-windows.sh ]]; then
   step "Windows build and tests"
   scripts/test-windows.sh
