@@ -19,7 +19,8 @@ VM_MEMORY_MB=2048
 
 fail() { echo "test-wayland: $*" >&2; exit 1; }
 
-[[ -x $build_dir/src/ui/pressiva ]] || fail "no $build_dir/src/ui/pressiva: build Pressiva first (scripts/setup.sh)"
+[[ -x $build_dir/src/ui/pressiva ]] ||
+  fail "no $build_dir/src/ui/pressiva: build Pressiva first (scripts/setup.sh)"
 
 # The newest kernel whose modules are installed.
 kernel_version=
@@ -28,7 +29,8 @@ for image in /boot/vmlinuz-*; do
   version=${image#/boot/vmlinuz-}
   [[ -d /lib/modules/$version ]] && kernel_version=$version
 done
-[[ -n $kernel_version ]] || fail "no kernel image with modules in /boot: apt-get install linux-image-amd64"
+[[ -n $kernel_version ]] ||
+  fail "no kernel image with modules in /boot: apt-get install linux-image-amd64"
 kernel=/boot/vmlinuz-$kernel_version
 [[ -r $kernel ]] || fail "$kernel is not readable"
 modules=/lib/modules/$kernel_version
@@ -112,13 +114,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The guest finds the checkout and the build on the shared root by these.
+kernel_arguments=(console=ttyS0 panic=-1 "pressiva.guest=$vm_dir/guest.sh"
+                  "pressiva.checkout=$checkout" "pressiva.build=$build_dir")
 echo "test-wayland: booting kernel $kernel_version with $accel_name"
 started=$SECONDS
 qemu-system-x86_64 "${accel[@]}" -machine q35 -smp 2 -m "$VM_MEMORY_MB" \
   -nodefaults -display none -monitor none -no-reboot \
   -serial "file:$results/console.log" \
   -kernel "$vmlinux" -initrd "$initramfs" \
-  -append "console=ttyS0 panic=-1 pressiva.guest=$vm_dir/guest.sh pressiva.checkout=$checkout pressiva.build=$build_dir" \
+  -append "${kernel_arguments[*]}" \
   -virtfs "local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap" \
   -virtfs "local,path=$results,mount_tag=results,security_model=none" &
 qemu_pid=$!
@@ -137,9 +142,10 @@ wait "$qemu_pid" 2>/dev/null || true
 qemu_pid=
 wait "$follower" 2>/dev/null || true
 
-summary=$(tr -d "\r" <"$results/console.log" | grep -aE '^wayland-vm: [0-9]+ passed, [0-9]+ failed' | tail -1 || true)
+console=$(tr -d "\r" <"$results/console.log")
+summary=$(grep -aE '^wayland-vm: [0-9]+ passed, [0-9]+ failed' <<<"$console" | tail -1 || true)
 echo "test-wayland: the machine ran for $((SECONDS - started)) s"
-if [[ -z $summary ]] || grep -aq '^FAIL' "$results/console.log" || [[ $summary != *" 0 failed" ]]; then
+if [[ -z $summary || $summary != *" 0 failed" ]] || grep -aq '^FAIL' <<<"$console"; then
   echo "test-wayland: FAILED; the machine's console and the logs of its programs follow" >&2
   for log in "$results"/*; do
     [[ -f $log ]] || continue

@@ -77,7 +77,8 @@ PROFILES = {
     "active": "Characters",
     "profiles": {
         "Default": profile("Default", ["e"]),
-        "Characters": profile("Characters", CHARACTERS, hold_ms=HOLD_MS, max_presses=len(CHARACTERS)),
+        "Characters": profile("Characters", CHARACTERS, hold_ms=HOLD_MS,
+                              max_presses=len(CHARACTERS)),
         "Endless": profile("Endless", ["x"]),
         "Held": profile("Held", [HELD_CHARACTER], hold_ms=LONG_HOLD_MS),
     },
@@ -156,6 +157,11 @@ def posix_acl(mode, uid):
         (0x20, mode & 7, 0xFFFFFFFF),  # others
     ]
     return struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *entry) for entry in entries)
+
+
+def udev_entry(node):
+    device = os.stat(node).st_rdev
+    return f"/run/udev/data/c{os.major(device)}:{os.minor(device)}"
 
 
 def pressiva_devices():
@@ -348,7 +354,8 @@ def set_up_system(results, machine, args):
     """uinput through the project's modules-load file, udevd with the project's rule."""
     packaging = os.path.join(args.checkout, "packaging", "linux")
     os.makedirs("/etc/modules-load.d", exist_ok=True)
-    shutil.copy(os.path.join(packaging, "modules-load", "pressiva-uinput.conf"), "/etc/modules-load.d/")
+    shutil.copy(os.path.join(packaging, "modules-load", "pressiva-uinput.conf"),
+                "/etc/modules-load.d/")
     os.makedirs("/etc/udev/rules.d", exist_ok=True)
     shutil.copy(os.path.join(packaging, "udev", "60-pressiva-uinput.rules"), "/etc/udev/rules.d/")
     with open("/etc/default/keyboard", "w") as keyboard:
@@ -448,8 +455,9 @@ def check_stop_key(results, session, stop_keyboard_now, plugged_later):
     if plugged_later:
         keyboard = evdev.UInput({ecodes.EV_KEY: [KEY["KEY_F12"], KEY["KEY_A"]]},
                                 name="stop keyboard plugged in later")
-        # Until udev has given the node to the input group, which the watcher sees.
-        wait_until(lambda: os.path.exists(f"/run/udev/data/c{os.major(os.stat(keyboard.device.path).st_rdev)}:{os.minor(os.stat(keyboard.device.path).st_rdev)}"), KEYS_TIMEOUT_S)
+        # Until udev is done with the node (it gives it to the input group, which the watcher
+        # sees), and a moment for the watcher.
+        wait_until(lambda: os.path.exists(udev_entry(keyboard.device.path)), KEYS_TIMEOUT_S)
         time.sleep(1)
     before = len(presses())
     keyboard.write(ecodes.EV_KEY, KEY["KEY_F12"], 1)
@@ -502,8 +510,9 @@ def note_press_right_after_ready(session):
     code = CHORDS["ß"][1]
     arrived = wait_until(lambda: any(e[2] == code and e[3] for e in recorder.keys()),
                          RELEASE_TIMEOUT_S)
+    warning = answers.get("ready warning")
     print(f"NOTE a press sent as soon as a new virtual keyboard was ready (after "
-          f"{answers.get('ready after')} s{', ' + answers['ready warning'] if answers.get('ready warning') else ''}) "
+          f"{answers.get('ready after')}{', ' + warning if warning else ''}) "
           f"reached the client: {bool(arrived)}", flush=True)
 
 
