@@ -267,8 +267,8 @@ class Session:
         return True
 
     def start_recorder(self):
-        self.machine.start("wev", ["stdbuf", "-oL", "wev", "-f", "wl_keyboard"], self.user,
-                           env=self.env)
+        self.wev = self.machine.start("wev", ["stdbuf", "-oL", "wev", "-f", "wl_keyboard"],
+                                      self.user, env=self.env)
         return wait_until(lambda: self.focused_app() == "wev", STARTUP_TIMEOUT_S)
 
     def tree(self):
@@ -424,7 +424,8 @@ def check_characters_run(results, session, process):
                   f"{devices_before} before, {pressiva_devices()} after")
     results.check("every key down and up of the run reaches the focused client in order, "
                   "the first press included", got == expected,
-                  f"{len(got)} events" if got == expected else f"expected {expected}, got {got}")
+                  f"{len(got)} events" if got == expected else
+                  f"expected {expected}, got {got}; wev still running: {session.wev.poll() is None}")
     typed = [utf8 for _, _, code, pressed, utf8 in keys if pressed and utf8]
     results.check("the characters are the ones asked for on the 'de' layout",
                   typed == CHARACTERS, " ".join(typed))
