@@ -53,6 +53,8 @@ CHORDS = {
 }
 HELD_CHARACTER = "€"
 XKB_KEYCODE_OFFSET = 8
+# The scheduling priority (nice value) of the compositor and the recorder.
+PRIORITY = -10
 LONG_HOLD_MS = 60000
 
 
@@ -120,7 +122,7 @@ class Machine:
         self.logs = logs
         self.processes = []
 
-    def start(self, name, args, user=None, groups=(), env=None):
+    def start(self, name, args, user=None, groups=(), env=None, priority=0):
         output = open(os.path.join(self.logs, f"{name}.log"), "ab")
         options = {}
         if user is not None:
@@ -129,6 +131,8 @@ class Machine:
         process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=output,
                                    stderr=subprocess.STDOUT, env=env, start_new_session=True,
                                    **options)
+        if priority:
+            os.setpriority(os.PRIO_PROCESS, process.pid, priority)
         self.processes.append((name, process))
         return process
 
@@ -257,7 +261,11 @@ class Session:
         env = dict(self.env, WLR_BACKENDS="headless,libinput", WLR_LIBINPUT_NO_DEVICES="1",
                    WLR_RENDERER="pixman", LIBSEAT_BACKEND="seatd")
         config = os.path.join(self.args.checkout, "scripts", "wayland-vm", "sway.config")
-        self.machine.start("sway", ["sway", "--config", config], self.user, env=env)
+        # The compositor and the recorder come first on the machine's two processors: a
+        # Wayland client that falls behind reading its events (wev, while a starting Qt program
+        # keeps the processors busy) is disconnected by the compositor, and its keys are lost.
+        self.machine.start("sway", ["sway", "--config", config], self.user, env=env,
+                           priority=PRIORITY)
         socket = wait_until(lambda: glob.glob(f"{self.runtime}/wayland-*[0-9]"), STARTUP_TIMEOUT_S)
         ipc = wait_until(lambda: glob.glob(f"{self.runtime}/sway-ipc.*.sock"), STARTUP_TIMEOUT_S)
         if not socket or not ipc:
@@ -268,7 +276,7 @@ class Session:
 
     def start_recorder(self):
         self.wev = self.machine.start("wev", ["stdbuf", "-oL", "wev", "-f", "wl_keyboard"],
-                                      self.user, env=self.env)
+                                      self.user, env=self.env, priority=PRIORITY)
         return wait_until(lambda: self.focused_app() == "wev", STARTUP_TIMEOUT_S)
 
     def tree(self):
