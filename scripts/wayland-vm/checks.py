@@ -274,22 +274,10 @@ class Session:
         self.env["SWAYSOCK"] = ipc[0]
         return True
 
-    def has_input(self, name):
-        result = run(["swaymsg", "-t", "get_inputs", "-r"], env=self.env, user=self.user.pw_uid)
-        return result.returncode == 0 and any(i.get("name") == name
-                                              for i in json.loads(result.stdout))
-
-    def start_recorder(self, keyboard_name):
-        # sway adds the keyboards once a first client is there. wev then learns of its keyboard
-        # later, and such a wev was seen to stop recording (and end) once more keyboards came:
-        # so a first wev only brings the keyboard in, and the recorder starts after it.
-        first = self.machine.start("wev-first", ["wev", "-f", "wl_keyboard"], self.user,
-                                   env=self.env)
-        added = wait_until(lambda: self.has_input(keyboard_name), STARTUP_TIMEOUT_S, step_s=0.5)
-        end(first, signal.SIGTERM)
+    def start_recorder(self):
         self.wev = self.machine.start("wev", ["stdbuf", "-oL", "wev", "-f", "wl_keyboard"],
                                       self.user, env=self.env, priority=PRIORITY)
-        return added and wait_until(self.recorder_has_focus, STARTUP_TIMEOUT_S, step_s=0.5)
+        return wait_until(lambda: self.focused_app() == "wev", STARTUP_TIMEOUT_S)
 
     def tree(self):
         result = run(["swaymsg", "-t", "get_tree", "-r"], env=self.env, user=self.user.pw_uid)
@@ -626,8 +614,7 @@ def main():
         session = Session(machine, args, user)
         if not results.check("sway runs as an unprivileged user", session.start_compositor()):
             return results
-        recording = session.start_recorder("stop keyboard")
-        if not results.check("wev has the keyboard focus", recording):
+        if not results.check("wev has the keyboard focus", session.start_recorder()):
             return results
 
         note_press_right_after_ready(session)
