@@ -75,6 +75,7 @@ void PressivaEngine::start(RunSettings settings) {
         std::lock_guard lock(_wake_mutex);
         _stop_requested = false;
     }
+    _ready_cancel = std::stop_source();
     _presses = 0;
     _set_run_end(EndReason::None);
     _started_at = Clock::now();
@@ -93,6 +94,7 @@ void PressivaEngine::stop() {
         _stop_requested = true;
     }
     _wake.notify_all();
+    _ready_cancel.request_stop();
 }
 
 bool PressivaEngine::is_running() const {
@@ -162,7 +164,8 @@ void PressivaEngine::_run() {
         Clock::time_point due = Clock::now() + _pause_of(_pick_next_interval(settings));
         // A keyboard that needs time to get ready takes it out of the first interval: the first
         // press still comes an interval after the start, or once the keyboard is ready.
-        if (const std::string warning = keyboard_->get_ready(); !warning.empty()) {
+        if (const std::string warning = keyboard_->get_ready(_ready_cancel.get_token());
+            !warning.empty()) {
             _log(warning, "warning");
         }
         while (!_stop_requested) {

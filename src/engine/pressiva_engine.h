@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,6 +154,9 @@ private:
     bool _stop_key_went_down = false;
     std::mutex _wake_mutex;
     std::condition_variable _wake;
+    // Stopped by stop(), which so ends the keyboard's readiness wait at the start of a run as
+    // well. A new one for each run, made by start() before the worker exists.
+    std::stop_source _ready_cancel;
     std::atomic<long long> _presses{0};
     // Both written by start() before the worker exists, then only read: _started_at by the
     // worker, _settings by the worker and the owner.

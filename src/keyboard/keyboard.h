@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 
 namespace pressiva::keyboard {
@@ -52,10 +53,11 @@ public:
     // Readies the keyboard for the presses that follow: called when a run starts and before a
     // test press. A keyboard whose keys reach the windows only a while after it is set up (the
     // Wayland virtual keyboard, which the desktop opens once udev has announced it) is set up
-    // now and waited for, within a bound of a few seconds. Empty when the keys will arrive;
-    // otherwise a warning for the log that the first presses may be lost. Throws KeyboardError
-    // when the keyboard cannot be set up.
-    virtual std::string get_ready() { return {}; }
+    // now and waited for, within a bound of a few seconds; stopping `cancel` ends the wait at
+    // once. Empty when the keys will arrive (or the wait was cancelled); otherwise a warning for
+    // the log that the first presses may be lost. Throws KeyboardError when the keyboard cannot
+    // be set up.
+    virtual std::string get_ready([[maybe_unused]] std::stop_token cancel) { return {}; }
 
     // Sends the key-down events of `keys`, in order.
     virtual void press(const KeyCombination& keys) = 0;

@@ -151,7 +151,8 @@ void AppUI::on_test() {
                                           keys.unavailable_reason());
         }
         const keyboard::KeyCombination combination = keys.resolve(key);
-        if (const std::string warning = keys.get_ready(); !warning.empty()) {
+        // On the UI thread, as the press itself: nothing can stop it but its own bound.
+        if (const std::string warning = keys.get_ready({}); !warning.empty()) {
             append_log(QString::fromStdString(warning), QStringLiteral("warning"));
         }
         keys.press(combination);

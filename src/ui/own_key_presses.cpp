@@ -1,6 +1,7 @@
 #include "ui/own_key_presses.h"
 
 #include <QEvent>
+#include <utility>
 
 namespace pressiva::ui {
 
@@ -42,8 +43,8 @@ keyboard::KeyCombination TrackedKeyboard::resolve(const std::string& name) {
     return inner_->resolve(name);
 }
 
-std::string TrackedKeyboard::get_ready() {
-    return inner_->get_ready();
+std::string TrackedKeyboard::get_ready(std::stop_token cancel) {
+    return inner_->get_ready(std::move(cancel));
 }
 
 void TrackedKeyboard::press(const keyboard::KeyCombination& keys) {

@@ -48,7 +48,7 @@ public:
     bool is_available() const override;
     std::string unavailable_reason() const override;
     keyboard::KeyCombination resolve(const std::string& name) override;
-    std::string get_ready() override;
+    std::string get_ready(std::stop_token cancel) override;
     void press(const keyboard::KeyCombination& keys) override;
     void release(const keyboard::KeyCombination& keys) override;
     bool is_pressed(const keyboard::KeyCombination& keys) override;

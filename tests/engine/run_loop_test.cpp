@@ -399,6 +399,20 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"Engine stopped", "info"}}}),
     [](const ::testing::TestParamInfo<ReadyCase>& info) { return std::string(info.param.name); });
 
+TEST_F(EngineRunTest, StopEndsTheWaitForTheKeyboardToGetReady) {
+    make_engine(FAST);
+    // Left alone, the wait would outlast the test's patience.
+    keyboard->block_get_ready_until_cancelled();
+
+    engine->start(settings);
+    ASSERT_TRUE(keyboard->wait_for_get_ready_calls(1, TIMEOUT));
+    engine->stop();
+    wait_for_end();
+
+    EXPECT_EQ(lines_after_header(), (std::vector<LogLine>{{"Engine stopped", "info"}}));
+    EXPECT_TRUE(keyboard->pressed_keys().empty());
+}
+
 TEST_F(EngineRunTest, KeyNamesAreResolvedOncePerRun) {
     make_engine(FAST);
     settings.keys = {"a", "bad", "a"};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 #include <set>
+#include <stop_token>
 
 namespace pressiva::keyboard::linux_input {
 namespace {
@@ -33,10 +34,12 @@ struct Recording {
     // The write that would record the event with this index (from 0) fails, once.
     std::optional<std::size_t> failing_write;
     // What waiting for the device to be deliverable answers, and the waits so far: how many
-    // events had been sent by each, and the time it was given.
-    bool deliverable = true;
+    // events had been sent by each, the time it was given, and whether its stop token was
+    // stopped.
+    DeviceSetup setup = DeviceSetup::confirmed;
     std::vector<std::size_t> events_before_wait;
     std::vector<std::chrono::steady_clock::time_point> wait_deadlines;
+    std::vector<bool> waits_stopped;
 };
 
 // The device seam of the tests: records the events, or fails as told.
@@ -53,10 +56,12 @@ public:
         recording_->events.push_back({code, is_down});
     }
 
-    bool wait_until_deliverable(std::chrono::steady_clock::time_point deadline) override {
+    DeviceSetup wait_until_deliverable(std::chrono::steady_clock::time_point deadline,
+                                       std::stop_token cancel) override {
         recording_->events_before_wait.push_back(recording_->events.size());
         recording_->wait_deadlines.push_back(deadline);
-        return recording_->deliverable;
+        recording_->waits_stopped.push_back(cancel.stop_requested());
+        return recording_->setup;
     }
 
 private:
@@ -183,20 +188,22 @@ TEST_F(UinputInjectorTest, TheDeviceIsMadeAtTheFirstPressOnlyAndAFailureIsReport
 
 TEST_F(UinputInjectorTest, GetReadyMakesTheDeviceAndWaitsForItOnceBeforeAnyPress) {
     struct Case {
-        bool deliverable;
+        DeviceSetup setup;
         bool warned;
     };
-    for (const Case c : {Case{true, false}, Case{false, true}}) {
+    for (const Case c : {Case{DeviceSetup::confirmed, false}, Case{DeviceSetup::assumed, false},
+                         Case{DeviceSetup::timed_out, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.setup));
         recording = std::make_shared<Recording>();
-        recording->deliverable = c.deliverable;
+        recording->setup = c.setup;
         const auto injector = make_injector("us");
         const auto before = std::chrono::steady_clock::now();
 
-        const std::string warning = injector->get_ready();
+        const std::string warning = injector->get_ready({});
         const auto after = std::chrono::steady_clock::now();
         EXPECT_EQ(recording->devices_made, 1);
         ASSERT_EQ(recording->wait_deadlines.size(), 1u);
-        // The bound runs from when the device was made.
+        // The bound runs from the start of the wait, when the device was made.
         EXPECT_GE(recording->wait_deadlines[0], before + UinputInjector::READY_TIMEOUT);
         EXPECT_LE(recording->wait_deadlines[0], after + UinputInjector::READY_TIMEOUT);
         EXPECT_EQ(!warning.empty(), c.warned) << warning;
@@ -205,7 +212,7 @@ TEST_F(UinputInjectorTest, GetReadyMakesTheDeviceAndWaitsForItOnceBeforeAnyPress
         }
 
         // Settled: later runs and presses neither wait nor warn again, nor make a device.
-        EXPECT_EQ(injector->get_ready(), "");
+        EXPECT_EQ(injector->get_ready({}), "");
         injector->press(parse_key_combination("e"));
         injector->release(parse_key_combination("e"));
         EXPECT_EQ(recording->devices_made, 1);
@@ -228,7 +235,23 @@ TEST_F(UinputInjectorTest, GetReadyReportsADeviceThatCannotBeMade) {
             throw KeyboardError("Cannot create the virtual keyboard");
         },
         held);
-    EXPECT_THROW(refused.get_ready(), KeyboardError);
+    EXPECT_THROW(refused.get_ready({}), KeyboardError);
+}
+
+TEST_F(UinputInjectorTest, AWaitCutShortLeavesTheDeviceToBeWaitedForBeforeTheNextPress) {
+    const auto injector = make_injector("us");
+    std::stop_source stop;
+    stop.request_stop();
+    recording->setup = DeviceSetup::cancelled;
+
+    EXPECT_EQ(injector->get_ready(stop.get_token()), "");
+    EXPECT_EQ(recording->waits_stopped, (std::vector<bool>{true})) << "the token never got there";
+
+    recording->setup = DeviceSetup::confirmed;
+    injector->press(parse_key_combination("e"));
+    EXPECT_EQ(recording->devices_made, 1);
+    EXPECT_EQ(recording->events_before_wait, (std::vector<std::size_t>{0, 0}));
+    EXPECT_EQ(recording->events, (std::vector<KeyEvent>{down(KEY_E)}));
 }
 
 TEST_F(UinputInjectorTest, KeysStillDownGoUpWhenTheInjectorGoes) {

@@ -58,12 +58,18 @@ KeyCombination FakeKeyboard::resolve(const std::string& name) {
     return Keyboard::resolve(name);
 }
 
-std::string FakeKeyboard::get_ready() {
-    std::lock_guard lock(mutex_);
+std::string FakeKeyboard::get_ready(std::stop_token cancel) {
+    constexpr auto LONGEST_BLOCK = std::chrono::minutes(1);
+    std::unique_lock lock(mutex_);
     ++get_ready_calls_;
+    recorded_.notify_all();
     throw_if_unavailable();
     if (!ready_failure_.empty()) {
         throw KeyboardError(ready_failure_);
+    }
+    if (ready_blocks_) {
+        ready_cancelled_.wait_for(lock, cancel, LONGEST_BLOCK, [] { return false; });
+        return {};
     }
     return ready_warning_;
 }
@@ -136,9 +142,20 @@ void FakeKeyboard::script_get_ready(std::string warning, std::string failure) {
     ready_failure_ = std::move(failure);
 }
 
+void FakeKeyboard::block_get_ready_until_cancelled() {
+    std::lock_guard lock(mutex_);
+    ready_blocks_ = true;
+}
+
 std::size_t FakeKeyboard::get_ready_calls() const {
     std::lock_guard lock(mutex_);
     return get_ready_calls_;
+}
+
+bool FakeKeyboard::wait_for_get_ready_calls(std::size_t count,
+                                            std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return recorded_.wait_for(lock, timeout, [&] { return get_ready_calls_ >= count; });
 }
 
 void FakeKeyboard::on_press(std::function<void(const std::string& name)> hook) {

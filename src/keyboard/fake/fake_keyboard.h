@@ -35,8 +35,8 @@ public:
     bool is_available() const override;
     std::string unavailable_reason() const override;
     KeyCombination resolve(const std::string& name) override;
-    // As scripted by script_get_ready; counted.
-    std::string get_ready() override;
+    // As scripted by script_get_ready and block_get_ready_until_cancelled; counted.
+    std::string get_ready(std::stop_token cancel) override;
     void press(const KeyCombination& keys) override;
     void release(const KeyCombination& keys) override;
     // True for a key marked with set_held and for a key pressed and not yet released, as a
@@ -60,6 +60,10 @@ public:
     // From now on, get_ready returns `warning`; with a `failure`, it throws
     // KeyboardError(failure) instead.
     void script_get_ready(std::string warning, std::string failure = {});
+    // From now on, get_ready waits until its stop token is stopped (a minute at most, so that a
+    // fault leaves a failed test rather than a hung one), then returns "" as a cancelled wait
+    // does.
+    void block_get_ready_until_cancelled();
     // Called with the key's name after each press is recorded, on the pressing thread.
     void on_press(std::function<void(const std::string& name)> hook);
     // Makes the keyboard report itself unavailable with `reason`; every key operation then
@@ -77,6 +81,8 @@ public:
     std::size_t is_pressed_calls(const std::string& name) const;
     // How often get_ready was called.
     std::size_t get_ready_calls() const;
+    // Waits until get_ready has been called `count` times in all; false on timeout.
+    bool wait_for_get_ready_calls(std::size_t count, std::chrono::milliseconds timeout) const;
     // How often resolve was asked about `name`, exactly as given.
     std::size_t resolve_calls(const std::string& name) const;
     // How many watchers exist right now.
@@ -125,6 +131,8 @@ private:
     std::string ready_warning_;
     std::string ready_failure_;
     std::size_t get_ready_calls_ = 0;
+    bool ready_blocks_ = false;
+    std::condition_variable_any ready_cancelled_; // never notified: woken by the stop token
     std::function<void(const std::string&)> press_hook_;
     // Held while a watcher is told of a change or goes, so that none hears of one afterwards.
     std::mutex notify_mutex_;

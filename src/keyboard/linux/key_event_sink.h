@@ -1,8 +1,10 @@
 #pragma once
 
+#include "keyboard/linux/device_setup.h"
 #include "keyboard/linux/evdev_key_codes.h"
 
 #include <chrono>
+#include <stop_token>
 
 namespace pressiva::keyboard::linux_input {
 
@@ -17,9 +19,10 @@ public:
     // event cannot be sent.
     virtual void send_key(EvdevCode code, bool down) = 0;
 
-    // Waits until events sent from now on can reach the desktop, or until `deadline`; false
-    // when that was not known by then.
-    virtual bool wait_until_deliverable(std::chrono::steady_clock::time_point deadline) = 0;
+    // Waits until events sent from now on can reach the desktop, at most until `deadline` or
+    // until `cancel` is stopped, and says how the wait ended.
+    virtual DeviceSetup wait_until_deliverable(std::chrono::steady_clock::time_point deadline,
+                                               std::stop_token cancel) = 0;
 };
 
 } // namespace pressiva::keyboard::linux_input

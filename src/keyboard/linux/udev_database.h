@@ -1,6 +1,7 @@
 #pragma once
 
-#include <chrono>
+#include "keyboard/linux/file_descriptor.h"
+
 #include <string>
 #include <sys/types.h>
 
@@ -14,10 +15,23 @@ inline constexpr const char* UDEV_DATABASE_DIRECTORY = "/run/udev/data";
 // "c13:68": the name of the database entry of the character device numbered `device`.
 std::string udev_entry_name(dev_t device);
 
-// Waits until `directory` holds the file `name`, or until `deadline`; true when it does. Without
-// the folder (no udev running, or not yet) it waits until the deadline, as there is no way to
-// tell.
-bool wait_for_udev_entry(const std::string& directory, const std::string& name,
-                         std::chrono::steady_clock::time_point deadline);
+// Watches `directory` for the file `name`, from the moment it is made: an entry written after
+// that is not missed. fd() becomes readable when files come into the folder; found() then
+// tells whether the entry is one of them.
+class UdevEntryWatch {
+public:
+    UdevEntryWatch(const std::string& directory, std::string name);
+
+    // -1 when the folder cannot be watched (no udev running): found() then only looks.
+    int fd() const { return inotify_.get(); }
+    // Whether the entry exists; reads the notifications that fd() holds.
+    bool found();
+
+private:
+    std::string name_;
+    std::string path_;
+    FileDescriptor inotify_;
+    bool found_ = false;
+};
 
 } // namespace pressiva::keyboard::linux_input

@@ -30,10 +30,13 @@ public:
     UinputDevice& operator=(const UinputDevice&) = delete;
 
     void send_key(EvdevCode code, bool down) override;
-    // Until udev has finished with the device's node and the compositor holds it open.
-    bool wait_until_deliverable(std::chrono::steady_clock::time_point deadline) override;
+    // Until the compositor sets the keyboard's LEDs, or a while after udev announced it.
+    DeviceSetup wait_until_deliverable(std::chrono::steady_clock::time_point deadline,
+                                       std::stop_token cancel) override;
 
 private:
+    void light_leds();
+
     struct EvdevFree {
         void operator()(libevdev* device) const;
     };

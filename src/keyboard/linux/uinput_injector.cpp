@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace pressiva::keyboard::linux_input {
 
@@ -93,25 +94,30 @@ KeyChord UinputInjector::chord_for(const KeyStroke& stroke) const {
                         "' types it.");
 }
 
-std::string UinputInjector::get_ready() {
+std::string UinputInjector::get_ready(std::stop_token cancel) {
     const std::lock_guard lock(mutex_);
     std::string warning;
-    ready_sink(&warning);
+    ready_sink(std::move(cancel), &warning);
     return warning;
 }
 
-KeyEventSink& UinputInjector::ready_sink(std::string* warning) {
+KeyEventSink& UinputInjector::ready_sink(std::stop_token cancel, std::string* warning) {
     if (!sink_) {
         sink_ = make_sink_();
-        sink_made_at_ = std::chrono::steady_clock::now();
         sink_settled_ = false;
     }
     if (!sink_settled_) {
-        // Settled once either way: a device that udev never finishes with keeps pressing, with
-        // one warning rather than a wait before every run.
-        const bool deliverable = sink_->wait_until_deliverable(sink_made_at_ + READY_TIMEOUT);
+        const DeviceSetup setup = sink_->wait_until_deliverable(
+            std::chrono::steady_clock::now() + READY_TIMEOUT, std::move(cancel));
+        if (setup == DeviceSetup::cancelled) {
+            // Waited for again before the next press; what the desktop did meanwhile is known
+            // at once then.
+            return *sink_;
+        }
+        // Settled once either way: a device that the desktop never confirms keeps pressing,
+        // with one warning rather than a wait before every run.
         sink_settled_ = true;
-        if (!deliverable && warning != nullptr) {
+        if (setup == DeviceSetup::timed_out && warning != nullptr) {
             *warning = "The desktop had not taken the virtual keyboard " +
                        std::to_string(READY_TIMEOUT.count()) +
                        " s after it was made: the first presses may be lost.";
@@ -134,7 +140,7 @@ std::vector<EvdevCode> UinputInjector::codes_down_in_order(const KeyChord& chord
 
 void UinputInjector::press_stroke(const KeyStroke& stroke) {
     const KeyChord chord = chord_for(stroke);
-    KeyEventSink& device = ready_sink();
+    KeyEventSink& device = ready_sink({});
     const std::vector<EvdevCode> codes = codes_down_in_order(chord);
     std::size_t down = 0;
     try {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,9 @@ class UinputInjector {
 public:
     using SinkFactory = std::function<std::unique_ptr<KeyEventSink>()>;
 
-    // How long after the device is made its presses wait for the desktop to be able to take
-    // them, at most: udev and the compositor take a fraction of a second even on a loaded
-    // machine. Without them, or when they are stuck, the presses go out after this with a
-    // warning.
+    // How long the presses of a new device wait for the desktop to be able to take them, at
+    // most: udev and the compositor take a fraction of a second even on a loaded machine.
+    // Without them, or when they are stuck, the presses go out after this with a warning.
     static constexpr std::chrono::seconds READY_TIMEOUT{3};
 
     // `make_sink` creates the device at get_ready or the first press (and again after it
@@ -39,10 +39,10 @@ public:
     UinputInjector& operator=(const UinputInjector&) = delete;
 
     // Makes the device when there is none yet, and waits until its events can reach the
-    // desktop, at most READY_TIMEOUT from when it was made. Empty when they can (or when that
-    // was settled before); otherwise the warning for the log. Throws KeyboardError when the
-    // device cannot be made.
-    std::string get_ready();
+    // desktop, at most READY_TIMEOUT or until `cancel` is stopped. Empty when they can (or when
+    // that was settled before, or the wait was cancelled: the next press waits again);
+    // otherwise the warning for the log. Throws KeyboardError when the device cannot be made.
+    std::string get_ready(std::stop_token cancel);
     // Key-down events of the strokes in order, once the device is ready as get_ready makes it.
     // When one fails, those already down are released and the error is thrown on.
     void press(const std::vector<KeyStroke>& strokes);
@@ -60,7 +60,7 @@ private:
 
     KeyChord chord_for(const KeyStroke& stroke) const;
     // The device, made and waited for as get_ready says; the warning, if any, in `warning`.
-    KeyEventSink& ready_sink(std::string* warning = nullptr);
+    KeyEventSink& ready_sink(std::stop_token cancel, std::string* warning = nullptr);
     void press_stroke(const KeyStroke& stroke);
     void release_stroke(const KeyStroke& stroke);
     // The modifiers of `chord` and then its key, in the order they go down.
@@ -72,8 +72,7 @@ private:
 
     std::mutex mutex_;
     std::unique_ptr<KeyEventSink> sink_; // made by get_ready or at the first press
-    std::chrono::steady_clock::time_point sink_made_at_;
-    bool sink_settled_ = false; // waited for since it was made
+    bool sink_settled_ = false;          // waited for since it was made
     std::map<KeyChord, HeldChord> held_;
 };
 

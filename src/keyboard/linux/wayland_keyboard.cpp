@@ -3,6 +3,8 @@
 #include "keyboard/linux/keyboard_watcher.h"
 #include "keyboard/linux/uinput_injector.h"
 
+#include <utility>
+
 namespace pressiva::keyboard::linux_input {
 
 WaylandKeyboard::WaylandKeyboard(std::unique_ptr<KeyboardWatcher> watcher,
@@ -29,8 +31,8 @@ UinputInjector& WaylandKeyboard::injector() const {
     return *injector_;
 }
 
-std::string WaylandKeyboard::get_ready() {
-    return injector().get_ready();
+std::string WaylandKeyboard::get_ready(std::stop_token cancel) {
+    return injector().get_ready(std::move(cancel));
 }
 
 void WaylandKeyboard::press(const KeyCombination& keys) {

@@ -28,10 +28,10 @@ public:
 
     bool is_available() const override;
     std::string unavailable_reason() const override;
+    // Makes the virtual keyboard and waits until the desktop has set it up.
+    std::string get_ready(std::stop_token cancel) override;
     // Held keys are kept current by the watcher's own thread, so is_pressed only reads memory:
     // the engine polls it rather than getting a watcher of its own.
-    // Makes the virtual keyboard and waits for udev to have finished with it.
-    std::string get_ready() override;
     void press(const KeyCombination& keys) override;
     void release(const KeyCombination& keys) override;
     bool is_pressed(const KeyCombination& keys) override;
