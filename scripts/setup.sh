@@ -17,9 +17,9 @@ packages=(
   # Packing and checking the .deb: dpkg-shlibdeps, the desktop and AppStream validators, lintian.
   dpkg-dev desktop-file-utils appstream lintian
 )
-# The Wayland test machine (scripts/test-wayland.sh): QEMU, Debian's kernel, the compositor, the
-# key recorder and what the machine runs.
-packages+=(qemu-system-x86 linux-image-amd64 busybox cpio kmod xz-utils udev seatd sway wev
+# The Wayland test machine (scripts/test-wayland.sh): QEMU, Debian's kernel, the compositor,
+# Qt's Wayland plugin for the key recorder and what the machine runs.
+packages+=(qemu-system-x86 linux-image-amd64 busybox cpio kmod xz-utils udev seatd sway
            qt6-wayland python3-evdev)
 # Cross-compiling the Windows keyboard and engine and running their tests under Wine.
 if [[ "${PRESSIVA_SKIP_WINDOWS:-0}" != 1 ]]; then

@@ -2,7 +2,7 @@
 # Boots a virtual machine with Debian's kernel and this machine's own files (shared read-only,
 # with a memory layer on top), and there runs the Pressiva built in build/ on a real Wayland
 # compositor against the real kernel: sway on a headless output reading input through libinput,
-# wev as the focused window that records the keys, uinput loaded by the project's modules-load
+# the project's key recorder as the focused window, uinput loaded by the project's modules-load
 # file and udevd with the project's rule. Prints a PASS or FAIL line per check and exits non-zero
 # when any check fails or the machine does not finish.
 #   usage: scripts/test-wayland.sh [build-dir]
@@ -19,8 +19,9 @@ VM_MEMORY_MB=2048
 
 fail() { echo "test-wayland: $*" >&2; exit 1; }
 
-[[ -x $build_dir/src/ui/pressiva ]] ||
-  fail "no $build_dir/src/ui/pressiva: build Pressiva first (scripts/setup.sh)"
+for program in src/ui/pressiva tests/linux/wayland_key_recorder tests/linux/wayland_keyboard_probe; do
+  [[ -x $build_dir/$program ]] || fail "no $build_dir/$program: build Pressiva first (scripts/setup.sh)"
+done
 
 # The newest kernel whose modules are installed.
 kernel_version=

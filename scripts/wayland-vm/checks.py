@@ -3,8 +3,8 @@
 
 Sets up the machine as a Debian desktop would be (the project's modules-load file and udev
 rule, udevd, seatd, sway as an unprivileged user on a headless output with libinput input),
-keeps wev focused to record every key that reaches a Wayland client, and drives the real
-pressiva through its command line. Prints one PASS or FAIL line per check and a closing
+keeps the project's key recorder focused to record every key that reaches a Wayland client,
+and drives the real pressiva through its command line. Prints one PASS or FAIL line per check and a closing
 "wayland-vm: N passed, M failed" line; everything it started is ended before it returns.
 """
 
@@ -14,13 +14,13 @@ import grp
 import json
 import os
 import pwd
-import re
 import shutil
 import signal
 import struct
 import subprocess
 import sys
 import time
+from collections import namedtuple
 
 import evdev
 from evdev import ecodes
@@ -56,6 +56,13 @@ XKB_KEYCODE_OFFSET = 8
 # The scheduling priority (nice value) of the compositor and the recorder.
 PRIORITY = -10
 LONG_HOLD_MS = 60000
+# The recorder's file is written here, in the machine's memory, and copied to the logs at the
+# end: it is read while it grows, which the shared folder of the logs is not made for.
+LOCAL_LOGS = "/tmp/pressiva-vm-logs"
+
+# A key event that reached the recorder: the compositor's time in ms, the evdev code, down or
+# up, and the character it typed.
+Key = namedtuple("Key", "time code pressed text")
 
 
 def profile(name, keys, **options):
@@ -121,16 +128,27 @@ class Machine:
     def __init__(self, logs):
         self.logs = logs
         self.processes = []
+        self.local_files = []
 
-    def start(self, name, args, user=None, groups=(), env=None, priority=0):
-        output = open(os.path.join(self.logs, f"{name}.log"), "ab")
+    def log_path(self, name, local=False):
+        return os.path.join(LOCAL_LOGS if local else self.logs, f"{name}.log")
+
+    def start(self, name, args, user=None, groups=(), env=None, priority=0, local=False):
+        """Starts `args` with its output in log_path(name, local): among the logs, or with
+        `local` in the machine's memory, copied to the logs when all is stopped, and then its
+        error output apart, in NAME-errors.log among the logs."""
+        path = self.log_path(name, local)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if local:
+            self.local_files.append(path)
+        output = open(path, "ab")
+        errors = open(self.log_path(f"{name}-errors"), "ab") if local else subprocess.STDOUT
         options = {}
         if user is not None:
             options = {"user": user.pw_uid, "group": user.pw_gid, "extra_groups": list(groups)}
         log(f"start {name}: {' '.join(args)}")
         process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=output,
-                                   stderr=subprocess.STDOUT, env=env, start_new_session=True,
-                                   **options)
+                                   stderr=errors, env=env, start_new_session=True, **options)
         if priority:
             os.setpriority(os.PRIO_PROCESS, process.pid, priority)
         self.processes.append((name, process))
@@ -145,6 +163,9 @@ class Machine:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+        for path in self.local_files:
+            if os.path.exists(path):
+                shutil.copy(path, self.logs)
 
 
 def run(args, **options):
@@ -174,69 +195,49 @@ def pressiva_devices():
 
 
 class KeyRecorder:
-    """wev, focused, writing every wl_keyboard event to a file."""
+    """The project's key recorder (tests/linux/wayland_key_recorder), focused, writing one JSON
+    line per event of its window to a file."""
 
-    KEY = re.compile(r"\] key: serial: \d+; time: (\d+); key: (\d+); state: (\d) ")
-    SYM = re.compile(r"sym: (\S+)\s+\(\d+\), utf8: '(.*)'")
-    SERIAL = re.compile(r"wl_keyboard\] (?:key|enter|leave): serial: (\d+);")
+    APP_ID = "wayland_key_recorder"
 
     def __init__(self, path):
         self.path = path
         self.mark = 0
 
     def events(self):
-        """Every event so far: ("key", time_ms, code, pressed, utf8) or ("enter"/"leave", serial).
-
-        wev shows the events of each wl_keyboard it holds (it asks for one more whenever the
-        seat announces its keyboards again), and names keys by XKB keycode, the evdev code
-        plus 8; each event is taken once, by its serial, with its evdev code.
-        """
+        """Every event so far, as the recorder wrote it; a line still being written is left for
+        the next look."""
         try:
-            with open(self.path, encoding="utf-8", errors="replace") as output:
-                lines = output.read().splitlines()
+            with open(self.path, encoding="utf-8") as output:
+                text = output.read()
         except FileNotFoundError:
             return []
-        events = []
-        seen = set()
-        for i, line in enumerate(lines):
-            serial = self.SERIAL.search(line)
-            if not serial or serial[1] in seen:
-                continue
-            seen.add(serial[1])
-            key = self.KEY.search(line)
-            if key:
-                sym = self.SYM.search(lines[i + 1]) if i + 1 < len(lines) else None
-                events.append(("key", int(key[1]), int(key[2]) - XKB_KEYCODE_OFFSET,
-                               key[3] == "1", sym[2] if sym else ""))
-            elif "wl_keyboard] enter:" in line:
-                events.append(("enter", int(serial[1])))
-            elif "wl_keyboard] leave:" in line:
-                events.append(("leave", int(serial[1])))
-        return events
-
-    def lost_focus(self):
-        """Whether the focus went elsewhere since the mark. sway takes it away and gives it back
-        at once (the next serial) when a keyboard comes or goes; that does not count."""
-        moves = [e for e in self.new_events() if e[0] in ("enter", "leave")]
-        for i, move in enumerate(moves):
-            if move[0] == "leave":
-                back = moves[i + 1] if i + 1 < len(moves) else None
-                if back is None or back[0] != "enter" or back[1] != move[1] + 1:
-                    return True
-        return False
+        return [json.loads(line) for line in text.split("\n")[:-1] if line]
 
     def new_events(self):
         return self.events()[self.mark:]
 
     def keys(self):
-        return [e for e in self.new_events() if e[0] == "key"]
+        """The key events since the mark, the client's own key repeat left out: (time_ms, evdev
+        code, pressed, text)."""
+        return [Key(e["time"], e["scan"] - XKB_KEYCODE_OFFSET, e["event"] == "press", e["text"])
+                for e in self.new_events()
+                if e["event"] in ("press", "release") and not e["repeat"]]
+
+    def lost_focus(self):
+        """Whether the window lost the keyboard focus since the mark."""
+        return any(e["event"] == "inactive" for e in self.new_events())
+
+    def is_active(self):
+        moves = [e["event"] for e in self.events() if e["event"] in ("active", "inactive")]
+        return moves[-1:] == ["active"]
 
     def set_mark(self):
         self.mark = len(self.events())
 
 
 class Session:
-    """sway with wev focused, and pressiva launched as the seat's user."""
+    """sway with the key recorder focused, and pressiva launched as the seat's user."""
 
     def __init__(self, machine, args, user):
         self.machine = machine
@@ -252,8 +253,10 @@ class Session:
             "USER": user.pw_name,
             "XDG_RUNTIME_DIR": self.runtime,
             "LANG": "C.UTF-8",
+            "QT_QPA_PLATFORM": "wayland",
         }
-        self.recorder = KeyRecorder(os.path.join(args.logs, "wev.log"))
+        self.recorder_program = os.path.join(args.build, "tests", "linux", "wayland_key_recorder")
+        self.recorder = KeyRecorder(machine.log_path("recorder", local=True))
 
     def start_compositor(self):
         os.makedirs(self.runtime, mode=0o700, exist_ok=True)
@@ -262,7 +265,7 @@ class Session:
                    WLR_RENDERER="pixman", LIBSEAT_BACKEND="seatd")
         config = os.path.join(self.args.checkout, "scripts", "wayland-vm", "sway.config")
         # The compositor and the recorder come first on the machine's two processors: a
-        # Wayland client that falls behind reading its events (wev, while a starting Qt program
+        # Wayland client that falls behind reading its events (while a starting Qt program
         # keeps the processors busy) is disconnected by the compositor, and its keys are lost.
         self.machine.start("sway", ["sway", "--config", config], self.user, env=env,
                            priority=PRIORITY)
@@ -274,10 +277,27 @@ class Session:
         self.env["SWAYSOCK"] = ipc[0]
         return True
 
-    def start_recorder(self):
-        self.wev = self.machine.start("wev", ["stdbuf", "-oL", "wev", "-f", "wl_keyboard"],
-                                      self.user, env=self.env, priority=PRIORITY)
-        return wait_until(lambda: self.focused_app() == "wev", STARTUP_TIMEOUT_S)
+    def start_recorder(self, keyboard):
+        """Starts the recorder and waits until it has the focus and a key typed on `keyboard`
+        reaches it. sway adds the keyboards there are only once its first client is there, and
+        sets the focus again for each: a keyboard made before that is done meets a session that
+        is not yet set up."""
+        self.recorder_process = self.machine.start(
+            "recorder", [self.recorder_program], self.user, env=self.env, priority=PRIORITY,
+            local=True)
+        if not wait_until(self.recorder_has_focus, STARTUP_TIMEOUT_S, step_s=0.5):
+            return False
+        a = KEY["KEY_A"]
+
+        def typed():
+            for pressed in (1, 0):
+                keyboard.write(ecodes.EV_KEY, a, pressed)
+                keyboard.syn()
+            return wait_until(
+                lambda: any(k.code == a and not k.pressed for k in self.recorder.keys()), 1)
+
+        return (wait_until(typed, STARTUP_TIMEOUT_S, step_s=0) and
+                wait_until(self.recorder_has_focus, STARTUP_TIMEOUT_S, step_s=0.5))
 
     def tree(self):
         result = run(["swaymsg", "-t", "get_tree", "-r"], env=self.env, user=self.user.pw_uid)
@@ -299,12 +319,12 @@ class Session:
         return None
 
     def recorder_has_focus(self):
-        """As sway and wev itself say: its latest focus event is an enter."""
-        moves = [e[0] for e in self.recorder.events() if e[0] in ("enter", "leave")]
-        return self.focused_app() == "wev" and moves[-1:] == ["enter"]
+        """As sway and the recorder itself say."""
+        return self.focused_app() == KeyRecorder.APP_ID and self.recorder.is_active()
 
     def focus_recorder(self):
-        run(["swaymsg", '[app_id="wev"] focus'], env=self.env, user=self.user.pw_uid)
+        run(["swaymsg", f'[app_id="{KeyRecorder.APP_ID}"] focus'], env=self.env,
+            user=self.user.pw_uid)
         return wait_until(self.recorder_has_focus, STARTUP_TIMEOUT_S, step_s=0.5)
 
     def groups(self, with_input):
@@ -426,22 +446,23 @@ def check_characters_run(results, session, process):
     wait_until(lambda: len(recorder.keys()) >= len(expected), KEYS_TIMEOUT_S)
     quiet = quiet_after(recorder, QUIET_S)
     keys = recorder.keys()
-    got = [(code, pressed) for _, _, code, pressed, _ in keys]
+    got = [(key.code, key.pressed) for key in keys]
     results.check("a run makes its virtual keyboard when it starts",
                   devices_before == 0 and pressiva_devices() == 1,
                   f"{devices_before} before, {pressiva_devices()} after")
     results.check("every key down and up of the run reaches the focused client in order, "
                   "the first press included", got == expected,
                   f"{len(got)} events" if got == expected else
-                  f"expected {expected}, got {got}; wev still running: {session.wev.poll() is None}")
-    typed = [utf8 for _, _, code, pressed, utf8 in keys if pressed and utf8]
+                  f"expected {expected}, got {got}; the recorder still running: "
+                  f"{session.recorder_process.poll() is None}")
+    typed = [key.text for key in keys if key.pressed and key.text]
     results.check("the characters are the ones asked for on the 'de' layout",
                   typed == CHARACTERS, " ".join(typed))
     holds = []
     for character in CHARACTERS:
         code = CHORDS[character][1]
-        downs = [t for _, t, c, p, _ in keys if c == code and p]
-        ups = [t for _, t, c, p, _ in keys if c == code and not p]
+        downs = [key.time for key in keys if key.code == code and key.pressed]
+        ups = [key.time for key in keys if key.code == code and not key.pressed]
         if downs and ups:
             holds.append(ups[0] - downs[0])
     # The compositor's clock counts whole milliseconds.
@@ -459,7 +480,7 @@ def check_stop_key(results, session, stop_keyboard_now, plugged_later):
     keyboard = stop_keyboard_now
     session.command(["--profile", "Endless", "--start"])
     x = KEY["KEY_X"]
-    presses = lambda: [e for e in recorder.keys() if e[2] == x and e[3]]
+    presses = lambda: [e for e in recorder.keys() if e.code == x and e.pressed]
     wait_until(lambda: len(presses()) >= 2, KEYS_TIMEOUT_S)
     if plugged_later:
         keyboard = evdev.UInput({ecodes.EV_KEY: [KEY["KEY_F12"], KEY["KEY_A"]]},
@@ -491,13 +512,13 @@ def check_end_mid_hold(results, session, process, how, name):
     recorder.set_mark()
     session.command(["--profile", "Held", "--start"])
     modifiers, key = CHORDS[HELD_CHARACTER]
-    down = lambda: any(e[2] == key and e[3] for e in recorder.keys())
+    down = lambda: any(e.code == key and e.pressed for e in recorder.keys())
     held = wait_until(down, KEYS_TIMEOUT_S)
     time.sleep(0.5)
     process.send_signal(how)
     codes = modifiers + [key]
     released = wait_until(
-        lambda: all(any(e[2] == c and not e[3] for e in recorder.keys()) for c in codes),
+        lambda: all(any(e.code == c and not e.pressed for e in recorder.keys()) for c in codes),
         RELEASE_TIMEOUT_S)
     try:
         status = process.wait(STARTUP_TIMEOUT_S)
@@ -509,20 +530,57 @@ def check_end_mid_hold(results, session, process, how, name):
                   f"held {held}, released {released}, device gone {gone}, exit status {status}")
 
 
-def note_press_right_after_ready(session):
-    """What Test does with a new virtual keyboard: made ready, then a press at once. Told, not
-    checked: in the emulated machine such a press was seen lost even after the compositor held
-    the device open."""
+def led_values_waiting(fd):
+    """Reads every input event waiting on the non-blocking `fd`; whether one was an LED value."""
+    size = struct.calcsize("llHHi")
+    led = False
+    while True:
+        try:
+            data = os.read(fd, size * 16)
+        except BlockingIOError:
+            return led
+        if not data:
+            return led
+        led = led or any(struct.unpack_from("llHHi", data, offset)[2] == ecodes.EV_LED
+                         for offset in range(0, len(data) - size + 1, size))
+
+
+def check_compositor_sets_leds(results):
+    """The sign a new virtual keyboard waits for: the compositor sets the lock lights of each
+    keyboard it adds. The device starts with them lit, so the kernel hands the compositor's
+    setting back through the uinput descriptor."""
+    leds = [ecodes.LED_NUML, ecodes.LED_CAPSL, ecodes.LED_SCROLLL]
+    device = evdev.UInput({ecodes.EV_KEY: [KEY["KEY_A"]], ecodes.EV_LED: leds},
+                          name="LED watch keyboard")
+    try:
+        os.set_blocking(device.fd, False)
+        for led in leds:
+            device.write(ecodes.EV_LED, led, 1)
+        device.syn()
+        led_values_waiting(device.fd)  # the kernel hands back these values themselves
+        started = time.monotonic()
+        seen = wait_until(lambda: led_values_waiting(device.fd), RELEASE_TIMEOUT_S, step_s=0.01)
+        results.check("sway sets the lock lights of a keyboard it adds",
+                      seen, f"after {time.monotonic() - started:.2f} s")
+    finally:
+        device.close()
+
+
+def check_press_right_after_ready(results, session):
+    """What Test does with a new virtual keyboard: made ready, then a press and its release at
+    once, with no interval to hide a wait that ended too early."""
     recorder = session.recorder
     recorder.set_mark()
     answers = session.run_probe(["--press", "ß"])
     code = CHORDS["ß"][1]
-    arrived = wait_until(lambda: any(e[2] == code and e[3] for e in recorder.keys()),
-                         RELEASE_TIMEOUT_S)
-    warning = answers.get("ready warning")
-    print(f"NOTE a press sent as soon as a new virtual keyboard was ready (after "
-          f"{answers.get('ready after')}{', ' + warning if warning else ''}) "
-          f"reached the client: {bool(arrived)}", flush=True)
+    wait_until(lambda: len(recorder.keys()) >= 2, RELEASE_TIMEOUT_S)
+    got = [(key.code, key.pressed) for key in recorder.keys()]
+    warning = answers.get("ready warning", "")
+    results.check("a Test press sent as soon as a new virtual keyboard is ready reaches the "
+                  "client, down and up",
+                  got == [(code, True), (code, False)] and not warning and "error" not in answers,
+                  f"ready after {answers.get('ready after')}, warning '{warning}', "
+                  f"error '{answers.get('error', '')}', got {got}")
 
 
 def check_without_input_group(results, session):
@@ -534,7 +592,7 @@ def check_without_input_group(results, session):
     recorder.set_mark()
     session.command(["--profile", "Endless", "--start"], with_input=False)
     x = KEY["KEY_X"]
-    presses = lambda: [e for e in recorder.keys() if e[2] == x and e[3]]
+    presses = lambda: [e for e in recorder.keys() if e.code == x and e.pressed]
     arrived = wait_until(lambda: len(presses()) >= 2, KEYS_TIMEOUT_S)
     stop = session.command(["--stop"], with_input=False)
     time.sleep(1.5)
@@ -580,13 +638,14 @@ def check_focus(results, session, name):
     recorder.set_mark()
     session.command(["--profile", "Endless", "--start"])
     x = KEY["KEY_X"]
-    arrived = wait_until(lambda: len([e for e in recorder.keys() if e[2] == x and e[3]]) >= 2,
-                         KEYS_TIMEOUT_S)
+    arrived = wait_until(
+        lambda: len([e for e in recorder.keys() if e.code == x and e.pressed]) >= 2,
+        KEYS_TIMEOUT_S)
     focused = session.focused_app()
     left = recorder.lost_focus()
     session.command(["--stop"])
     results.check("pressiva --start never takes the keyboard focus from the client",
-                  focused == "wev" and not left and arrived,
+                  focused == KeyRecorder.APP_ID and not left and arrived,
                   f"focused {focused}, the client lost the focus {left}, "
                   f"keys arrived {bool(arrived)}")
     return process
@@ -607,17 +666,20 @@ def main():
         give_uinput_to(user, True)
         machine.start("seatd", ["seatd", "-u", USER])
         wait_until(lambda: os.path.exists("/run/seatd.sock"), STARTUP_TIMEOUT_S)
-        # A keyboard from the start, so that wev has one to follow focus with; its F12 is the
-        # stop key of the runs. sway adds keyboards once its first client is there.
+        # A keyboard from the start, so that the seat has one when the recorder comes; its F12
+        # is the stop key of the runs. sway adds keyboards once its first client is there.
         stop_keyboard = evdev.UInput({ecodes.EV_KEY: [KEY["KEY_F12"], KEY["KEY_A"]]},
                                      name="stop keyboard")
         session = Session(machine, args, user)
         if not results.check("sway runs as an unprivileged user", session.start_compositor()):
             return results
-        if not results.check("wev has the keyboard focus", session.start_recorder()):
+        if not results.check("the key recorder has the keyboard focus and gets the keys of the "
+                             "keyboard there is",
+                             session.start_recorder(stop_keyboard)):
             return results
 
-        note_press_right_after_ready(session)
+        check_press_right_after_ready(results, session)
+        check_compositor_sets_leds(results)
 
         first = session.launch("pressiva-1", [])
         session.wait_for_window()
