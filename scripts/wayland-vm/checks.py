@@ -184,11 +184,6 @@ def posix_acl(mode, uid):
     return struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *entry) for entry in entries)
 
 
-def udev_entry(node):
-    device = os.stat(node).st_rdev
-    return f"/run/udev/data/c{os.major(device)}:{os.minor(device)}"
-
-
 def pressiva_devices():
     with open("/proc/bus/input/devices") as devices:
         return devices.read().count(f'N: Name="{DEVICE_NAME}"')
@@ -473,6 +468,21 @@ def check_characters_run(results, session, process):
                   quiet and len(got) == len(expected) and process.poll() is None)
 
 
+def held_by_pressiva(node):
+    """Whether a pressiva process has the device node `node` open."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/comm", encoding="utf-8") as comm:
+                if comm.read().strip() != "pressiva":
+                    continue
+            fds = f"/proc/{pid}/fd"
+            if any(os.readlink(os.path.join(fds, fd)) == node for fd in os.listdir(fds)):
+                return True
+        except OSError:
+            continue  # ended meanwhile
+    return False
+
+
 def check_stop_key(results, session, stop_keyboard_now, plugged_later):
     """The evdev stop key ends a run, from a keyboard there at the start or plugged in later."""
     recorder = session.recorder
@@ -485,10 +495,9 @@ def check_stop_key(results, session, stop_keyboard_now, plugged_later):
     if plugged_later:
         keyboard = evdev.UInput({ecodes.EV_KEY: [KEY["KEY_F12"], KEY["KEY_A"]]},
                                 name="stop keyboard plugged in later")
-        # Until udev is done with the node (it gives it to the input group, which the watcher
-        # sees), and a moment for the watcher.
-        wait_until(lambda: os.path.exists(udev_entry(keyboard.device.path)), KEYS_TIMEOUT_S)
-        time.sleep(1)
+        # Until pressiva's watcher has the new keyboard open: it opens it once udev has given
+        # the node to the input group, which takes a while on a loaded machine.
+        wait_until(lambda: held_by_pressiva(keyboard.device.path), KEYS_TIMEOUT_S)
     before = len(presses())
     keyboard.write(ecodes.EV_KEY, KEY["KEY_F12"], 1)
     keyboard.syn()
