@@ -160,6 +160,9 @@ void PressivaEngine::_run() {
         const keyboard::KeyCombination stop_keys = keyboard_->resolve(settings.stop_key);
         const std::unique_ptr<keyboard::KeyWatcher> watcher = _watch_stop_key(stop_keys);
 
+        const StopKeyLook stop_key_look{stop_keys, watcher.get()};
+        // Set by a hold that the stop key cut short: the key may be up again by the next look.
+        bool stop_key_ended_hold = false;
         std::size_t idx = 0;
         Clock::time_point due = Clock::now() + _pause_of(_pick_next_interval(settings));
         // A keyboard that needs time to get ready takes it out of the first interval: the first
@@ -176,14 +179,15 @@ void PressivaEngine::_run() {
                 end_detail = limit;
                 break;
             }
-            if (_stop_key_held(stop_keys, watcher.get())) {
+            if (stop_key_ended_hold || _stop_key_held(stop_keys, watcher.get())) {
                 _log("Stop key '" + settings.stop_key + "' detected", "warning");
                 end = EndReason::StopKey;
                 break;
             }
             Clock::time_point now = Clock::now();
             if (now >= due) {
-                const double next = _press_in_turn(sequence[idx % sequence.size()], limit_deadline);
+                const double next = _press_in_turn(sequence[idx % sequence.size()], limit_deadline,
+                                                   stop_key_look, stop_key_ended_hold);
                 ++idx;
                 now = Clock::now();
                 due = now + _pause_of(next);
@@ -286,13 +290,14 @@ PressivaEngine::RunEnd PressivaEngine::last_run_end() const {
     return _run_end;
 }
 
-double PressivaEngine::_press_in_turn(const SequenceKey& key, Clock::time_point limit_deadline) {
+double PressivaEngine::_press_in_turn(const SequenceKey& key, Clock::time_point limit_deadline,
+                                      const StopKeyLook& stop_key, bool& stop_key_ended_hold) {
     std::exception_ptr press_failure;
     try {
         if (!key.keys) {
             throw keyboard::KeyboardError(key.rejection);
         }
-        _press_key(*key.keys, limit_deadline);
+        stop_key_ended_hold = _press_key(*key.keys, limit_deadline, stop_key);
     } catch (...) {
         press_failure = std::current_exception();
     }
@@ -326,13 +331,55 @@ void PressivaEngine::_tick_stats() {
     stats_fn(_presses.load(), _runtime_seconds());
 }
 
-void PressivaEngine::_press_key(const keyboard::KeyCombination& keys,
-                                Clock::time_point limit_deadline) {
+bool PressivaEngine::_press_key(const keyboard::KeyCombination& keys,
+                                Clock::time_point limit_deadline, const StopKeyLook& stop_key) {
     keyboard_->press(keys);
-    // A stop or the end of the runtime limit cuts the hold short, but the key goes up in every
-    // case. The stop key does not: it is looked at once the press is over.
-    _wait_until(std::min(Clock::now() + _hold_length(), limit_deadline));
+    // A stop, the end of the runtime limit or the stop key cuts the hold short, and the key goes
+    // up in every case: a hold of a minute never makes the user hold the stop key for a minute.
+    const Clock::time_point hold_end = std::min(Clock::now() + _hold_length(), limit_deadline);
+    bool stop_key_held = false;
+    try {
+        stop_key_held = _hold_until(hold_end, keys, stop_key);
+    } catch (...) {
+        keyboard_->release(keys);
+        throw;
+    }
     keyboard_->release(keys);
+    return stop_key_held;
+}
+
+bool PressivaEngine::_hold_until(Clock::time_point hold_end, const keyboard::KeyCombination& held,
+                                 const StopKeyLook& stop_key) {
+    // A stop key made only of keys this press holds reads as held because of the press itself;
+    // it is looked at once the press is over.
+    const bool stop_key_is_held_by_the_press =
+        std::all_of(stop_key.keys.begin(), stop_key.keys.end(), [&](const auto& stroke) {
+            return std::find(held.begin(), held.end(), stroke) != held.end();
+        });
+    if (stop_key_is_held_by_the_press) {
+        _wait_until(hold_end);
+        return false;
+    }
+    while (!_stop_requested) {
+        if (stop_key.watcher) {
+            if (!_wait_until(hold_end, true)) {
+                return false; // the hold is over
+            }
+            if (_stop_key_held(stop_key.keys, stop_key.watcher)) {
+                return true;
+            }
+            // Down and up again before the look, or only a stop: the loop's condition says.
+            continue;
+        }
+        if (keyboard_->is_pressed(stop_key.keys)) {
+            return true;
+        }
+        if (Clock::now() >= hold_end) {
+            return false;
+        }
+        _wait_until(std::min(Clock::now() + timing_.poll, hold_end));
+    }
+    return false;
 }
 
 PressivaEngine::Clock::duration PressivaEngine::_hold_length() const {

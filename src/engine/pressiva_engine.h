@@ -125,13 +125,26 @@ private:
     // that cannot watch is reported once.
     std::unique_ptr<keyboard::KeyWatcher> _watch_stop_key(const keyboard::KeyCombination& keys);
     bool _stop_key_held(const keyboard::KeyCombination& keys, const keyboard::KeyWatcher* watcher);
+    // The stop key as a run looks at it: through its watcher, or polled when that is null.
+    struct StopKeyLook {
+        const keyboard::KeyCombination& keys;
+        const keyboard::KeyWatcher* watcher;
+    };
     // Presses the key whose turn it is and reports it; returns the pause before the next one.
-    double _press_in_turn(const SequenceKey& key, Clock::time_point limit_deadline);
+    // Sets `stop_key_ended_hold` when the stop key was held during the press.
+    double _press_in_turn(const SequenceKey& key, Clock::time_point limit_deadline,
+                          const StopKeyLook& stop_key, bool& stop_key_ended_hold);
     void _log(const std::string& message, const std::string& level = "info");
     void _status(RunStatus status);
     long long _runtime_seconds() const;
     void _tick_stats();
-    void _press_key(const keyboard::KeyCombination& keys, Clock::time_point limit_deadline);
+    // Presses `keys`, holds them and releases them; returns true when the stop key was held
+    // during the hold and ended it.
+    bool _press_key(const keyboard::KeyCombination& keys, Clock::time_point limit_deadline,
+                    const StopKeyLook& stop_key);
+    // Waits until `hold_end`, stop() or the stop key held; returns true for the stop key.
+    bool _hold_until(Clock::time_point hold_end, const keyboard::KeyCombination& held,
+                     const StopKeyLook& stop_key);
     Clock::duration _hold_length() const;
     // Sleeps until `deadline` or until stop() is called, and with `stop_key_wakes` also until
     // the stop key's watcher reports the key down; returns true when stopped.

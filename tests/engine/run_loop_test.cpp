@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -274,8 +275,9 @@ TEST_F(EngineRunTest, StopKeyPressedDuringTheWaitEndsTheRunWithoutPolling) {
     EXPECT_EQ(keyboard->watcher_count(), 0u);
 }
 
-TEST_F(EngineRunTest, StopKeyPressedDuringAHoldEndsTheRunOnceTheKeyIsUp) {
-    make_engine(EngineTiming{.second = 1ms, .hold = 20ms, .poll = 1h});
+// The hold of an hour ends only because the stop key went down during it.
+TEST_F(EngineRunTest, StopKeyPressedDuringAHoldEndsTheHoldAndTheRun) {
+    make_engine(EngineTiming{.second = 1ms, .hold = 1h, .poll = 1h});
     keyboard->on_press([this](const std::string&) { keyboard->set_held("f12", true); });
 
     engine->start(settings);
@@ -288,6 +290,21 @@ TEST_F(EngineRunTest, StopKeyPressedDuringAHoldEndsTheRunOnceTheKeyIsUp) {
     };
     EXPECT_EQ(lines_after_header(), expected);
     EXPECT_EQ(keyboard->released_keys(), (std::vector<std::string>{"e"}));
+}
+
+// A stop key that the press itself holds down cannot be told from the user's: during such a
+// press it is not looked at, and the run goes on.
+TEST_F(EngineRunTest, StopKeyHeldOnlyByThePressDoesNotEndTheHold) {
+    make_engine(EngineTiming{.second = 1ms, .hold = 2ms, .poll = 1ms});
+    settings.keys = {"ctrl+f12"};
+    stop_after_presses_due(3);
+
+    engine->start(settings);
+    wait_for_end();
+
+    EXPECT_EQ(engine->presses(), 3);
+    EXPECT_EQ(count_lines("Stop key 'f12' detected"), 0u);
+    EXPECT_TRUE(keyboard->keys_down().empty());
 }
 
 TEST_F(EngineRunTest, StopKeyReleasedBeforeTheCheckDoesNotStopTheRun) {
@@ -538,10 +555,11 @@ INSTANTIATE_TEST_SUITE_P(Refusals, StartRefusalTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // How a run can end while a key is held down.
-enum class RunEnd { Stop, Destroy };
+enum class RunEnd { Stop, Destroy, WatchedStopKey, PolledStopKey };
 
 void PrintTo(RunEnd end, std::ostream* out) {
-    *out << (end == RunEnd::Stop ? "stop" : "destroy");
+    static const char* const NAMES[] = {"stop", "destroy", "watched_stop_key", "polled_stop_key"};
+    *out << NAMES[static_cast<int>(end)];
 }
 
 class KeyReleaseTest : public EngineRunTest, public ::testing::WithParamInterface<RunEnd> {};
@@ -549,14 +567,26 @@ class KeyReleaseTest : public EngineRunTest, public ::testing::WithParamInterfac
 TEST_P(KeyReleaseTest, PressedKeyIsReleasedWhenTheRunEndsDuringTheHold) {
     make_engine(ENDLESS_HOLD);
     settings.keys = {"space"};
+    if (GetParam() == RunEnd::PolledStopKey) {
+        keyboard->refuse_watching("no key events here");
+    }
     engine->start(settings);
     ASSERT_TRUE(keyboard->wait_for_presses(1, TIMEOUT));
 
-    if (GetParam() == RunEnd::Stop) {
+    switch (GetParam()) {
+    case RunEnd::Stop:
         engine->stop();
         wait_for_end();
-    } else {
+        break;
+    case RunEnd::Destroy:
         engine.reset();
+        break;
+    case RunEnd::WatchedStopKey:
+    case RunEnd::PolledStopKey:
+        keyboard->set_held("f12", true);
+        wait_for_end();
+        EXPECT_EQ(engine->last_run_end().reason, PressivaEngine::EndReason::StopKey);
+        break;
     }
 
     EXPECT_TRUE(keyboard->wait_for_releases(1, TIMEOUT));
@@ -564,9 +594,13 @@ TEST_P(KeyReleaseTest, PressedKeyIsReleasedWhenTheRunEndsDuringTheHold) {
     EXPECT_EQ(keyboard->released_keys(), (std::vector<std::string>{"space"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, KeyReleaseTest, ::testing::Values(RunEnd::Stop, RunEnd::Destroy),
+INSTANTIATE_TEST_SUITE_P(Ends, KeyReleaseTest,
+                         ::testing::Values(RunEnd::Stop, RunEnd::Destroy, RunEnd::WatchedStopKey,
+                                           RunEnd::PolledStopKey),
                          [](const auto& info) {
-                             return info.param == RunEnd::Stop ? "stop" : "destroy";
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
                          });
 
 // ---- run options: hold and limits -------------------------------------------------------------
