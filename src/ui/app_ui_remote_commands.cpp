@@ -12,7 +12,9 @@ bool AppUI::has_profile(const QString& name) const {
 }
 
 void AppUI::pick_profile(const QString& name) {
-    if (!has_profile(name)) {
+    // The run keeps its profile, as the locked list keeps it: a menu opened before the run
+    // began can still ask.
+    if (engine->is_running() || !has_profile(name)) {
         return;
     }
     set_active_profile_name(name);

@@ -89,6 +89,7 @@ void TrayIcon::set_run_state(RunState state) {
     run_state_ = state;
     tray_.setIcon(state == RunState::Running ? running_icon_ : stopped_icon_);
     update_start_stop();
+    update_profile_entries();
     update_tooltip();
 }
 
@@ -116,6 +117,7 @@ void TrayIcon::set_profiles(const QStringList& names, const QString& active) {
         action->setCheckable(true);
         action->setChecked(name == active);
         profile_group_->addAction(action);
+        action->setEnabled(run_state_ != RunState::Running);
         connect(action, &QAction::triggered, this, [this, name] { emit profile_chosen(name); });
     }
 }
@@ -127,6 +129,13 @@ void TrayIcon::notify(const QString& title, const QString& message) {
 
 void TrayIcon::update_start_stop() {
     start_stop_action_->setText(run_state_ == RunState::Running ? tr("Stop") : tr("Start"));
+}
+
+void TrayIcon::update_profile_entries() {
+    // The window's list is locked during a run; so are these, the same list in another place.
+    for (QAction* action : profile_group_->actions()) {
+        action->setEnabled(run_state_ != RunState::Running);
+    }
 }
 
 void TrayIcon::update_tooltip() {

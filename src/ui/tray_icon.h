@@ -38,7 +38,8 @@ public:
     void set_window_icon(const QIcon& window_icon);
     void set_profile_name(const QString& name);
     void set_press_count(long long presses);
-    // The profiles of the menu, in their order; `active` is checked.
+    // The profiles of the menu, in their order; `active` is checked. They cannot be chosen
+    // while the run state is Running.
     void set_profiles(const QStringList& names, const QString& active);
 
     // A balloon or desktop notification, such as why a run ended while the window was hidden.
@@ -60,6 +61,7 @@ signals:
 private:
     void update_tooltip();
     void update_start_stop();
+    void update_profile_entries();
 
     QSystemTrayIcon tray_;
     QMenu menu_;

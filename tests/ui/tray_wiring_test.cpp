@@ -116,6 +116,38 @@ TEST(TrayWiring, StartAndStopFollowTheRunAndTheTooltipCountsThePresses) {
         QStringLiteral("Pressiva: Work (stopped)\nPresses: %1").arg(ui.window().presses_var()));
 }
 
+TEST(TrayWiring, ProfilesCannotBeChosenDuringARun) {
+    WindowHarness ui(with_tray());
+    TrayIcon* tray = ui.window().tray_icon();
+    ASSERT_TRUE(tray);
+    QMenu* profiles = profiles_menu(tray);
+    ASSERT_TRUE(profiles);
+    const auto enabled_entries = [profiles] {
+        QStringList enabled;
+        for (const QAction* action : profiles->actions()) {
+            if (action->isEnabled())
+                enabled << action->text();
+        }
+        return enabled;
+    };
+
+    choose(tray, QStringLiteral("Start"));
+    ASSERT_TRUE(status_is(ui, "RUNNING"));
+    EXPECT_EQ(enabled_entries(), QStringList());
+    // A menu opened before the run began still asks: the run keeps its profile.
+    emit tray->profile_chosen(QStringLiteral("Default"));
+    run_posted_events();
+    EXPECT_EQ(ui.window().active_profile_name(), QStringLiteral("Work"));
+    EXPECT_EQ(ui.window().store->get_active_name(), QStringLiteral("Work"));
+    for (const QString& line : log_lines(ui.window()))
+        EXPECT_FALSE(line.contains(QStringLiteral("Active profile changed"))) << line.toStdString();
+    EXPECT_TRUE(entry(profiles, QStringLiteral("Work"))->isChecked());
+
+    choose(tray, QStringLiteral("Stop"));
+    ASSERT_TRUE(status_is(ui, "STOPPED"));
+    EXPECT_EQ(enabled_entries(), (QStringList{"Default", "Work"}));
+}
+
 TEST(TrayWiring, ComesUpWithTheWindowAndShowsARunStartedBeforeIt) {
     // As with `pressiva --start`: the run begins before the window's first frame, when the
     // tray icon is put up.
@@ -131,6 +163,7 @@ TEST(TrayWiring, ComesUpWithTheWindowAndShowsARunStartedBeforeIt) {
     EXPECT_TRUE(tray->tooltip().startsWith(QStringLiteral("Pressiva: Work (running)")));
     EXPECT_EQ(entry_texts(profiles_menu(tray)),
               (QStringList{QStringLiteral("Default"), QStringLiteral("Work")}));
+    EXPECT_FALSE(entry(profiles_menu(tray), QStringLiteral("Default"))->isEnabled());
     choose(tray, QStringLiteral("Stop"));
     EXPECT_TRUE(status_is(ui, "STOPPED"));
 }
