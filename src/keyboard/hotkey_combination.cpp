@@ -56,4 +56,19 @@ HotkeyCombination to_hotkey_combination(const std::vector<KeyStroke>& strokes) {
     return combination;
 }
 
+std::vector<HotkeyCombination> hotkeys_sent_by(const std::vector<KeyStroke>& strokes) {
+    std::vector<HotkeyCombination> sent;
+    HotkeyCombination held; // the modifiers down so far
+    for (const KeyStroke& stroke : strokes) {
+        if (bool* flag = modifier_flag(held, stroke)) {
+            *flag = true;
+        } else {
+            HotkeyCombination combination = held;
+            combination.key = stroke;
+            sent.push_back(combination);
+        }
+    }
+    return sent;
+}
+
 } // namespace pressiva::keyboard

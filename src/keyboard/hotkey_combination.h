@@ -24,4 +24,9 @@ struct HotkeyCombination {
 // ("a+b"), with a message that says which.
 HotkeyCombination to_hotkey_combination(const std::vector<KeyStroke>& strokes);
 
+// The hotkeys that pressing `strokes` in order sends: each key besides the modifiers, with the
+// modifiers pressed before it held. "ctrl+f5+a" sends ctrl+f5 and ctrl+a; "shift+f5" never
+// sends f5 alone, since a hotkey wants its modifiers exactly.
+std::vector<HotkeyCombination> hotkeys_sent_by(const std::vector<KeyStroke>& strokes);
+
 } // namespace pressiva::keyboard

@@ -112,12 +112,16 @@ AppUI::AppUI(AppUIDeps deps)
     qApp->installEventFilter(new OwnKeyEventFilter(own_presses, this));
     const EngineCallbacks callbacks = engine_callbacks();
     engine = std::make_unique<PressivaEngine>(
-        std::make_shared<TrackedKeyboard>(keyboard.get(), std::move(own_presses)), callbacks.log,
+        std::make_shared<TrackedKeyboard>(keyboard.get(), own_presses), callbacks.log,
         callbacks.status, callbacks.stats, deps.engine_timing);
 
     hotkey_binding_ =
         std::make_unique<HotkeyBinding>(registrar_or_system(std::move(deps.hotkey_registrar)));
-    connect(hotkey_binding_.get(), &HotkeyBinding::pressed, this, [this] { toggle_run(); });
+    connect(hotkey_binding_.get(), &HotkeyBinding::pressed, this, [this, own_presses] {
+        // A key of the run (or of Test) that is also the hotkey must not end or start a run.
+        if (!own_presses->sent_by_own_press(hotkey_binding_->bound_key().toStdString()))
+            toggle_run();
+    });
     connect(hotkey_binding_.get(), &HotkeyBinding::warning, this,
             [this](const QString& message) { append_log(message, QStringLiteral("warning")); });
     tray_factory_ =

@@ -1,6 +1,7 @@
 #include "ui/own_key_presses.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <utility>
 
 namespace pressiva::ui {
@@ -27,6 +28,27 @@ bool OwnPressTracker::in_flight(Clock::time_point now) const {
     return now - Clock::time_point(Clock::duration(last)) < SETTLE_AFTER_RELEASE;
 }
 
+void OwnPressTracker::sending(const keyboard::KeyCombination& keys) {
+    const std::vector<keyboard::HotkeyCombination> sent = keyboard::hotkeys_sent_by(keys);
+    std::lock_guard lock(sent_mutex_);
+    if (!in_flight()) {
+        sent_.clear(); // what earlier presses sent has settled
+    }
+    sent_.insert(sent_.end(), sent.begin(), sent.end());
+}
+
+bool OwnPressTracker::sent_by_own_press(const std::string& hotkey_name,
+                                        Clock::time_point now) const {
+    keyboard::HotkeyCombination hotkey;
+    try {
+        hotkey = keyboard::to_hotkey_combination(keyboard::parse_key_combination(hotkey_name));
+    } catch (const keyboard::KeyboardError&) {
+        return false;
+    }
+    std::lock_guard lock(sent_mutex_);
+    return in_flight(now) && std::find(sent_.begin(), sent_.end(), hotkey) != sent_.end();
+}
+
 TrackedKeyboard::TrackedKeyboard(std::shared_ptr<keyboard::Keyboard> inner,
                                  std::shared_ptr<OwnPressTracker> tracker)
     : inner_(std::move(inner)), tracker_(std::move(tracker)) {}
@@ -48,6 +70,7 @@ std::string TrackedKeyboard::get_ready(std::stop_token cancel) {
 }
 
 void TrackedKeyboard::press(const keyboard::KeyCombination& keys) {
+    tracker_->sending(keys);
     tracker_->pressed();
     try {
         inner_->press(keys);

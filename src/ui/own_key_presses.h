@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keyboard/hotkey_combination.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_notices.h"
 
@@ -8,7 +9,9 @@
 #include <chrono>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class QEvent;
 
@@ -29,12 +32,22 @@ public:
     void released();
     bool in_flight(Clock::time_point now = Clock::now()) const;
 
+    // Notes the hotkeys that a press of `keys` sends, before the press goes out.
+    void sending(const keyboard::KeyCombination& keys);
+    // Whether the hotkey named `hotkey_name` ("ctrl+f6") was sent by one of Pressiva's own
+    // presses still in flight: such a report is the program hearing itself, not the user.
+    bool sent_by_own_press(const std::string& hotkey_name,
+                           Clock::time_point now = Clock::now()) const;
+
 private:
     // No release yet: compared as a time, the earliest time point would overflow.
     static constexpr Clock::rep NEVER = std::numeric_limits<Clock::rep>::min();
 
     std::atomic<int> held_{0};
     std::atomic<Clock::rep> last_release_{NEVER};
+    mutable std::mutex sent_mutex_;
+    // Sent by the presses since the tracker was last idle; guarded by sent_mutex_.
+    std::vector<keyboard::HotkeyCombination> sent_;
 };
 
 // The keyboard that the window hands to the engine: passes everything on to the real keyboard

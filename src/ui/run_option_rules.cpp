@@ -6,6 +6,7 @@
 #include "ui/form_error.h"
 #include "ui/form_rules.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,17 +24,29 @@ std::optional<std::vector<keyboard::KeyStroke>> try_parse(const QString& name) {
     }
 }
 
+// Whether pressing `key` (a name from the key list) sends the hotkey `hotkey`.
+bool presses_hotkey(const std::string& key, const keyboard::HotkeyCombination& hotkey) {
+    try {
+        const auto sent = keyboard::hotkeys_sent_by(keyboard::parse_key_combination(key));
+        return std::find(sent.begin(), sent.end(), hotkey) != sent.end();
+    } catch (const keyboard::KeyboardError&) {
+        return false; // the key list has its own rule for names it cannot read
+    }
+}
+
 } // namespace
 
-QString parse_toggle_key(const QString& text, const QString& stop_key) {
+QString parse_toggle_key(const QString& text, const QString& stop_key,
+                         const std::vector<std::string>& keys) {
     const QString hotkey = trim_text(text).toLower();
     if (hotkey.isEmpty()) {
         return hotkey;
     }
     std::vector<keyboard::KeyStroke> strokes;
+    keyboard::HotkeyCombination combination;
     try {
         strokes = keyboard::parse_key_combination(hotkey.toStdString());
-        keyboard::to_hotkey_combination(strokes);
+        combination = keyboard::to_hotkey_combination(strokes);
     } catch (const keyboard::KeyboardError& error) {
         throw FormError(QStringLiteral("Start/stop hotkey '%1' cannot be used: %2. %3")
                             .arg(hotkey, QString::fromStdString(error.what()), HOTKEY_EXAMPLE));
@@ -42,6 +55,14 @@ QString parse_toggle_key(const QString& text, const QString& stop_key) {
     if (hotkey == stop_key || try_parse(stop_key) == strokes) {
         throw FormError(QStringLiteral("Start/stop hotkey '%1' is the stop key; choose another. %2")
                             .arg(hotkey, HOTKEY_EXAMPLE));
+    }
+    for (const std::string& key : keys) {
+        if (presses_hotkey(key, combination)) {
+            throw FormError(
+                QStringLiteral("Start/stop hotkey '%1' is one of the keys ('%2'); a run would "
+                               "stop itself. Choose another. %3")
+                    .arg(hotkey, QString::fromStdString(key), HOTKEY_EXAMPLE));
+        }
     }
     return hotkey;
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <vector>
 
 // The rule of the start/stop hotkey in the run options: refused when the keyboard cannot use it
 // as one. (The numbers of the run options follow clamp_to like the other numeric fields.)
 namespace pressiva::ui {
 
-// "Start/stop hotkey", trimmed and lower-cased; empty means none. `stop_key` is the validated
-// stop key. Throws FormError when the hotkey is not a key name the keyboard understands, is
-// not one key with optional modifiers, or is the stop key itself (pressing it would both stop
-// the run and start the next one).
-QString parse_toggle_key(const QString& text, const QString& stop_key);
+// "Start/stop hotkey", trimmed and lower-cased; empty means none. `stop_key` and `keys` are the
+// validated stop key and key list. Throws FormError when the hotkey is not a key name the
+// keyboard understands, is not one key with optional modifiers, is the stop key itself
+// (pressing it would both stop the run and start the next one) or is one of the keys (the
+// run's own press would stop it).
+QString parse_toggle_key(const QString& text, const QString& stop_key,
+                         const std::vector<std::string>& keys);
 
 } // namespace pressiva::ui

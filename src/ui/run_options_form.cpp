@@ -76,7 +76,8 @@ void RunOptionsForm::show_profile(const storage::Profile& profile) {
 
 void RunOptionsForm::read_into(storage::Profile& profile) const {
     const QString toggle_key =
-        parse_toggle_key(hotkey_entry_->text(), QString::fromStdString(profile.settings.stop_key));
+        parse_toggle_key(hotkey_entry_->text(), QString::fromStdString(profile.settings.stop_key),
+                         profile.settings.keys);
     profile.settings.hold_ms = clamp_to(hold_entry_->text(), run_numbers::HOLD_MS);
     profile.settings.max_presses = clamp_to(max_presses_entry_->text(), run_numbers::MAX_PRESSES);
     profile.settings.max_minutes = clamp_to(max_minutes_entry_->text(), run_numbers::MAX_MINUTES);

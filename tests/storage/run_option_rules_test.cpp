@@ -5,6 +5,8 @@
 #include <QString>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace pressiva::ui {
 namespace {
@@ -62,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(IntervalRows, RunOptionNumbers,
 struct HotkeyCase {
     QString text;
     QString stop_key;
+    std::vector<std::string> keys;
     std::optional<QString> expected; // nothing: refused
     const char* message = "";        // the refusal's message
 };
@@ -75,11 +78,11 @@ class ToggleKey : public ::testing::TestWithParam<HotkeyCase> {};
 TEST_P(ToggleKey, IsTrimmedLowerCasedOrRefused) {
     const HotkeyCase& c = GetParam();
     if (c.expected) {
-        EXPECT_EQ(parse_toggle_key(c.text, c.stop_key), *c.expected);
+        EXPECT_EQ(parse_toggle_key(c.text, c.stop_key, c.keys), *c.expected);
         return;
     }
     try {
-        parse_toggle_key(c.text, c.stop_key);
+        parse_toggle_key(c.text, c.stop_key, c.keys);
         FAIL() << "accepted";
     } catch (const FormError& error) {
         EXPECT_STREQ(error.what(), c.message);
@@ -89,28 +92,70 @@ TEST_P(ToggleKey, IsTrimmedLowerCasedOrRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ToggleKey,
     ::testing::Values(
-        HotkeyCase{u""_s, u"f12"_s, u""_s}, HotkeyCase{u" \t\u3000"_s, u"f12"_s, u""_s},
-        HotkeyCase{u" F6 "_s, u"f12"_s, u"f6"_s},
-        HotkeyCase{u"Ctrl+Shift+S"_s, u"f12"_s, u"ctrl+shift+s"_s},
-        HotkeyCase{u"left alt + page up"_s, u"f12"_s, u"left alt + page up"_s},
-        HotkeyCase{u"ctrl+f12"_s, u"f12"_s, u"ctrl+f12"_s},
-        HotkeyCase{u"f12"_s, u"ctrl+f12"_s, u"f12"_s},
-        HotkeyCase{u"F12"_s, u"f12"_s, std::nullopt,
+        HotkeyCase{u""_s, u"f12"_s, {"e"}, u""_s},
+        HotkeyCase{u" \t\u3000"_s, u"f12"_s, {"e"}, u""_s},
+        HotkeyCase{u" F6 "_s, u"f12"_s, {"e"}, u"f6"_s},
+        HotkeyCase{u"Ctrl+Shift+S"_s, u"f12"_s, {"e"}, u"ctrl+shift+s"_s},
+        HotkeyCase{u"left alt + page up"_s, u"f12"_s, {"e"}, u"left alt + page up"_s},
+        HotkeyCase{u"ctrl+f12"_s, u"f12"_s, {"e"}, u"ctrl+f12"_s},
+        HotkeyCase{u"f12"_s, u"ctrl+f12"_s, {"e"}, u"f12"_s},
+        HotkeyCase{u"F12"_s,
+                   u"f12"_s,
+                   {"e"},
+                   std::nullopt,
                    "Start/stop hotkey 'f12' is the stop key; choose another. Example: f6 or "
                    "ctrl+shift+s"},
-        HotkeyCase{u"ctrl + f12"_s, u"ctrl+f12"_s, std::nullopt,
+        HotkeyCase{u"ctrl + f12"_s,
+                   u"ctrl+f12"_s,
+                   {"e"},
+                   std::nullopt,
                    "Start/stop hotkey 'ctrl + f12' is the stop key; choose another. Example: "
                    "f6 or ctrl+shift+s"},
-        HotkeyCase{u"escape"_s, u"esc"_s, std::nullopt,
+        HotkeyCase{u"escape"_s,
+                   u"esc"_s,
+                   {"e"},
+                   std::nullopt,
                    "Start/stop hotkey 'escape' is the stop key; choose another. Example: f6 or "
                    "ctrl+shift+s"},
-        HotkeyCase{u"f99"_s, u"f12"_s, std::nullopt,
+        HotkeyCase{u"f99"_s,
+                   u"f12"_s,
+                   {"e"},
+                   std::nullopt,
                    "Start/stop hotkey 'f99' cannot be used: Unknown key name 'f99'. Example: f6 "
                    "or ctrl+shift+s"},
-        HotkeyCase{u"ctrl+shift"_s, u"f12"_s, std::nullopt,
+        HotkeyCase{u"ctrl+shift"_s,
+                   u"f12"_s,
+                   {"e"},
+                   std::nullopt,
                    "Start/stop hotkey 'ctrl+shift' cannot be used: a hotkey needs a key besides "
                    "Shift, Ctrl, Alt and Windows. Example: f6 or ctrl+shift+s"},
-        HotkeyCase{u"a+b"_s, u"f12"_s, std::nullopt,
+        HotkeyCase{u"f5"_s,
+                   u"f12"_s,
+                   {"a", "f5"},
+                   std::nullopt,
+                   "Start/stop hotkey 'f5' is one of the keys ('f5'); a run would stop itself. "
+                   "Choose another. Example: f6 or ctrl+shift+s"},
+        // The same keys in another spelling, and the left or right modifier alike.
+        HotkeyCase{u"Ctrl+F5"_s,
+                   u"f12"_s,
+                   {"left ctrl + f5"},
+                   std::nullopt,
+                   "Start/stop hotkey 'ctrl+f5' is one of the keys ('left ctrl + f5'); a run "
+                   "would stop itself. Choose another. Example: f6 or ctrl+shift+s"},
+        // A key pressed after the hotkey's modifiers sends it, whatever comes after it.
+        HotkeyCase{u"ctrl+f5"_s,
+                   u"f12"_s,
+                   {"ctrl+f5+a"},
+                   std::nullopt,
+                   "Start/stop hotkey 'ctrl+f5' is one of the keys ('ctrl+f5+a'); a run would "
+                   "stop itself. Choose another. Example: f6 or ctrl+shift+s"},
+        // The key alone or with other modifiers does not.
+        HotkeyCase{
+            u"ctrl+f5"_s, u"f12"_s, {"f5", "shift+f5", "ctrl+alt+f5", "f5+ctrl"}, u"ctrl+f5"_s},
+        HotkeyCase{u"a+b"_s,
+                   u"f12"_s,
+                   {"e"},
+                   std::nullopt,
                    "Start/stop hotkey 'a+b' cannot be used: a hotkey holds at most one key "
                    "besides Shift, Ctrl, Alt and Windows. Example: f6 or ctrl+shift+s"}));
 

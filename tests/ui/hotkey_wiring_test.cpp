@@ -3,9 +3,12 @@
 
 #include "command_test_support.h"
 #include "ui/hotkey_binding.h"
+#include "ui/own_key_presses.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pressiva::ui::testing {
@@ -91,6 +94,46 @@ TEST(HotkeyWiring, APressStartsARunAndTheNextOneStopsIt) {
     ASSERT_TRUE(wait_until([&] { return ui.window().status_var() == QStringLiteral("STOPPED"); }));
     ASSERT_TRUE(wait_until([&] { return !ui.window().engine->is_running(); }));
     EXPECT_EQ(ui.window().engine->last_run_end().reason, PressivaEngine::EndReason::Stopped);
+}
+
+// A profile stored before the form refused it: its key is its hotkey. The run's own presses
+// send the hotkey, and the program must not take them for the user's.
+TEST(HotkeyWiring, TheRunsOwnPressesOfTheHotkeyDoNotStopIt) {
+    const QByteArray self_stopping =
+        R"({"active": "Self", "profiles": {"Default": {"name": "Default", "keys": ["e"]},
+              "Self": {"name": "Self", "keys": ["f5"], "toggle_key": "f5"}}})";
+    WindowHarness ui(with_profiles(self_stopping));
+    ASSERT_EQ(ui.hotkeys().registered(), Names{"f5"});
+    std::atomic<int> hotkey_reports{0};
+    ui.keyboard().on_press([&](const std::string& name) {
+        if (name == "f5" && ui.hotkeys().press("f5"))
+            ++hotkey_reports;
+    });
+    RunSettings settings = ui.window().store->get_profile(QStringLiteral("Self")).settings;
+    settings.interval_fixed = 1;
+    ui.window().engine->start(settings);
+
+    ASSERT_TRUE(ui.keyboard().wait_for_presses(3, 5s));
+    ASSERT_TRUE(wait_until([&] { return hotkey_reports >= 3; }));
+    run_posted_events();
+    // Neither stopped nor started again: the run begun here is the only one, still going.
+    EXPECT_TRUE(ui.window().engine->is_running());
+    for (const QString& line : log_lines(ui.window())) {
+        EXPECT_FALSE(line.endsWith(QStringLiteral("Engine stopped"))) << line.toStdString();
+        EXPECT_NE(line, QStringLiteral("Settings applied:"));
+    }
+    ui.window().on_stop();
+    ASSERT_TRUE(wait_until([&] { return !ui.window().engine->is_running(); }));
+    ui.keyboard().on_press({});
+
+    // Once the program's presses have settled, a press is the user's: it is taken, and Start
+    // says why this profile cannot run.
+    std::this_thread::sleep_for(OwnPressTracker::SETTLE_AFTER_RELEASE + 50ms);
+    ASSERT_TRUE(ui.hotkeys().press("f5"));
+    EXPECT_TRUE(wait_for_log_line(
+        ui.window(), QStringLiteral("Start failed: Start/stop hotkey 'f5' is one of the keys "
+                                    "('f5'); a run would stop itself. Choose another. Example: "
+                                    "f6 or ctrl+shift+s")));
 }
 
 TEST(HotkeyWiring, APressArrivingAsTheWindowGoesDoesNothing) {

@@ -133,29 +133,64 @@ INSTANTIATE_TEST_SUITE_P(
                     "Start/stop hotkey 'warp drive' cannot be used: "}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(RunOptions, AnUnusableHotkeyIsRefusedAtSaveAndAtStartWithoutWritingOrRunning) {
+struct UnusableHotkey {
+    const char* label;
+    QString keys;
+    QString hotkey;
+    QString message;
+};
+
+void PrintTo(const UnusableHotkey& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class UnusableHotkeyTest : public ::testing::TestWithParam<UnusableHotkey> {};
+
+TEST_P(UnusableHotkeyTest, IsRefusedAtSaveStartAndTestWithoutWritingPressingOrRunning) {
+    const UnusableHotkey& c = GetParam();
     WindowHarness ui(with_profiles({}));
     AppUI& window = ui.window();
     const QByteArray before = ui.app_data().read_profiles();
-    type_into(window.toggle_key_entry, QStringLiteral("f12"));
-    const QString message =
-        QStringLiteral("Start/stop hotkey 'f12' is the stop key; choose another. ") +
-        HOTKEY_EXAMPLE;
+    type_into(window.keys_entry, c.keys);
+    type_into(window.toggle_key_entry, c.hotkey);
 
     click(window.save_profile_btn);
     ASSERT_EQ(ui.dialogs().shown.size(), 1u);
     EXPECT_EQ(ui.dialogs().shown[0],
-              (DialogRecord{DialogRecord::Kind::Error, QStringLiteral("Save failed"), message}));
+              (DialogRecord{DialogRecord::Kind::Error, QStringLiteral("Save failed"), c.message}));
     EXPECT_EQ(ui.app_data().read_profiles(), before);
 
     click(window.start_btn);
     run_posted_events();
     EXPECT_FALSE(window.engine->is_running());
     EXPECT_EQ(ui.dialogs().shown.back(),
-              (DialogRecord{DialogRecord::Kind::Error, QStringLiteral("Start failed"), message}));
-    EXPECT_EQ(log_entry(window, QStringLiteral("Start failed: ") + message).colour, ERROR_COLOUR);
+              (DialogRecord{DialogRecord::Kind::Error, QStringLiteral("Start failed"), c.message}));
+    EXPECT_EQ(log_entry(window, QStringLiteral("Start failed: ") + c.message).colour, ERROR_COLOUR);
     EXPECT_EQ(ui.app_data().read_profiles(), before);
+
+    click(window.test_btn);
+    run_posted_events();
+    EXPECT_EQ(log_entry(window, QStringLiteral("Test failed: ") + c.message).colour, ERROR_COLOUR);
+    EXPECT_TRUE(ui.keyboard().events().empty());
+    EXPECT_FALSE(window.engine->is_running());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnusableHotkeyTest,
+    ::testing::Values(
+        UnusableHotkey{"the_stop_key", QStringLiteral("e"), QStringLiteral("f12"),
+                       QStringLiteral("Start/stop hotkey 'f12' is the stop key; choose another. ") +
+                           HOTKEY_EXAMPLE},
+        // Its own press would stop the run, or start one from Test.
+        UnusableHotkey{"one_of_the_keys", QStringLiteral("a, f5"), QStringLiteral("f5"),
+                       QStringLiteral("Start/stop hotkey 'f5' is one of the keys ('f5'); a run "
+                                      "would stop itself. Choose another. ") +
+                           HOTKEY_EXAMPLE},
+        UnusableHotkey{"the_first_key", QStringLiteral("f5, a"), QStringLiteral("F5"),
+                       QStringLiteral("Start/stop hotkey 'f5' is one of the keys ('f5'); a run "
+                                      "would stop itself. Choose another. ") +
+                           HOTKEY_EXAMPLE}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(RunOptions, SaveAndSaveAsKeepThemAfterTheOtherMembers) {
     WindowHarness ui(with_profiles({}));
