@@ -24,6 +24,11 @@ struct HotkeyCombination {
 // ("a+b"), with a message that says which.
 HotkeyCombination to_hotkey_combination(const std::vector<KeyStroke>& strokes);
 
+// Whether `hotkey` is a key that types a character (a letter, a digit, punctuation, space, a
+// numpad digit or operator), alone or with Shift only: grabbed system-wide it would take that
+// character from every program.
+bool types_a_character(const HotkeyCombination& hotkey);
+
 // The hotkeys that pressing `strokes` in order sends: each key besides the modifiers, with the
 // modifiers pressed before it held. "ctrl+f5+a" sends ctrl+f5 and ctrl+a; "shift+f5" never
 // sends f5 alone, since a hotkey wants its modifiers exactly.

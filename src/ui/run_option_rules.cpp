@@ -3,6 +3,7 @@
 #include "keyboard/hotkey_combination.h"
 #include "keyboard/key_names.h"
 #include "keyboard/keyboard.h"
+#include "keyboard/logo_key_label.h"
 #include "ui/form_error.h"
 #include "ui/form_rules.h"
 
@@ -13,6 +14,18 @@
 
 namespace pressiva::ui {
 namespace {
+
+// The hotkey first suggested in a refusal's example, or the next one when that is the hotkey
+// refused.
+QString example_avoiding(const keyboard::HotkeyCombination& refused) {
+    const auto pick = [&](const char* first, const char* second) {
+        const auto combination =
+            keyboard::to_hotkey_combination(keyboard::parse_key_combination(first));
+        return QString::fromLatin1(combination == refused ? second : first);
+    };
+    return QStringLiteral("Example: %1 or %2")
+        .arg(pick("f6", "f7"), pick("ctrl+shift+s", "ctrl+alt+s"));
+}
 
 const QString HOTKEY_EXAMPLE = QStringLiteral("Example: f6 or ctrl+shift+s");
 
@@ -54,15 +67,24 @@ QString parse_toggle_key(const QString& text, const QString& stop_key,
     // Spellings of the same keys count as the same: "ctrl + f12" is the stop key "ctrl+f12".
     if (hotkey == stop_key || try_parse(stop_key) == strokes) {
         throw FormError(QStringLiteral("Start/stop hotkey '%1' is the stop key; choose another. %2")
-                            .arg(hotkey, HOTKEY_EXAMPLE));
+                            .arg(hotkey, example_avoiding(combination)));
     }
     for (const std::string& key : keys) {
         if (presses_hotkey(key, combination)) {
             throw FormError(
                 QStringLiteral("Start/stop hotkey '%1' is one of the keys ('%2'); a run would "
                                "stop itself. Choose another. %3")
-                    .arg(hotkey, QString::fromStdString(key), HOTKEY_EXAMPLE));
+                    .arg(hotkey, QString::fromStdString(key), example_avoiding(combination)));
         }
+    }
+    if (keyboard::types_a_character(combination)) {
+        throw FormError(
+            QStringLiteral("Start/stop hotkey '%1' types a character, so every program would lose "
+                           "that key; use a function key or a combination with Ctrl, Alt or %2. %3")
+                .arg(hotkey,
+                     QString::fromUtf8(keyboard::logo_key_label().data(),
+                                       static_cast<qsizetype>(keyboard::logo_key_label().size())),
+                     example_avoiding(combination)));
     }
     return hotkey;
 }

@@ -3,6 +3,7 @@
 #include "keyboard/keyboard.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace pressiva::keyboard {
 namespace {
@@ -45,6 +46,31 @@ TEST(ToHotkeyCombination, RefusesModifiersAloneAndTwoKeys) {
     for (const char* name : {"ctrl", "shift+alt", "a+b", "ctrl+f1+f2"}) {
         EXPECT_THROW(to_hotkey_combination(parse_key_combination(name)), KeyboardError) << name;
     }
+}
+
+TEST(TypesACharacter, TypingKeysWithoutACommandModifier) {
+    for (const char* name :
+         {"a", "shift+a", "1", "/", "space", "shift+space", "numpad 5", "numpad plus"}) {
+        EXPECT_TRUE(types_a_character(to_hotkey_combination(parse_key_combination(name)))) << name;
+    }
+    for (const char* name : {"ctrl+a", "alt+1", "windows+space", "f6", "shift+f6", "pause",
+                             "insert", "enter", "numpad enter", "escape"}) {
+        EXPECT_FALSE(types_a_character(to_hotkey_combination(parse_key_combination(name)))) << name;
+    }
+}
+
+// What each press of the keys sends, as the grab of a hotkey sees it.
+TEST(HotkeysSentBy, EachKeyWithTheModifiersPressedBeforeIt) {
+    const auto hotkey = [](const char* name) {
+        return to_hotkey_combination(parse_key_combination(name));
+    };
+    EXPECT_EQ(hotkeys_sent_by(parse_key_combination("f5")),
+              std::vector<HotkeyCombination>{hotkey("f5")});
+    EXPECT_EQ(hotkeys_sent_by(parse_key_combination("left ctrl+f5+a")),
+              (std::vector<HotkeyCombination>{hotkey("ctrl+f5"), hotkey("ctrl+a")}));
+    EXPECT_EQ(hotkeys_sent_by(parse_key_combination("f5+ctrl")),
+              std::vector<HotkeyCombination>{hotkey("f5")});
+    EXPECT_TRUE(hotkeys_sent_by(parse_key_combination("ctrl+shift")).empty());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "keyboard/logo_key_label.h"
 #include "ui/form_error.h"
 #include "ui/form_rules.h"
 #include "ui/run_option_rules.h"
@@ -61,12 +62,15 @@ INSTANTIATE_TEST_SUITE_P(IntervalRows, RunOptionNumbers,
 
 #undef RULE
 
+const std::string LOGO_KEY(keyboard::logo_key_label());
+const std::string EXAMPLE = "Example: f6 or ctrl+shift+s";
+
 struct HotkeyCase {
     QString text;
     QString stop_key;
     std::vector<std::string> keys;
     std::optional<QString> expected; // nothing: refused
-    const char* message = "";        // the refusal's message
+    std::string message = "";        // the refusal's message
 };
 
 void PrintTo(const HotkeyCase& c, std::ostream* os) {
@@ -85,7 +89,7 @@ TEST_P(ToggleKey, IsTrimmedLowerCasedOrRefused) {
         parse_toggle_key(c.text, c.stop_key, c.keys);
         FAIL() << "accepted";
     } catch (const FormError& error) {
-        EXPECT_STREQ(error.what(), c.message);
+        EXPECT_EQ(error.what(), c.message);
     }
 }
 
@@ -128,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"e"},
                    std::nullopt,
                    "Start/stop hotkey 'ctrl+shift' cannot be used: a hotkey needs a key besides "
-                   "Shift, Ctrl, Alt and Windows. Example: f6 or ctrl+shift+s"},
+                   "Shift, Ctrl, Alt and " +
+                       LOGO_KEY + ". Example: f6 or ctrl+shift+s"},
         HotkeyCase{u"f5"_s,
                    u"f12"_s,
                    {"a", "f5"},
@@ -157,7 +162,47 @@ INSTANTIATE_TEST_SUITE_P(
                    {"e"},
                    std::nullopt,
                    "Start/stop hotkey 'a+b' cannot be used: a hotkey holds at most one key "
-                   "besides Shift, Ctrl, Alt and Windows. Example: f6 or ctrl+shift+s"}));
+                   "besides Shift, Ctrl, Alt and " +
+                       LOGO_KEY + ". Example: f6 or ctrl+shift+s"}));
+
+// A key that types a character, alone or with Shift, would be taken from every program.
+std::string takes_typing(const std::string& hotkey, const std::string& example = EXAMPLE) {
+    return "Start/stop hotkey '" + hotkey +
+           "' types a character, so every program would lose that key; use a function key or "
+           "a combination with Ctrl, Alt or " +
+           LOGO_KEY + ". " + example;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypingKeys, ToggleKey,
+    ::testing::Values(
+        HotkeyCase{u"A"_s, u"f12"_s, {"e"}, std::nullopt, takes_typing("a")},
+        HotkeyCase{u"shift+1"_s, u"f12"_s, {"e"}, std::nullopt, takes_typing("shift+1")},
+        HotkeyCase{u"space"_s, u"f12"_s, {"e"}, std::nullopt, takes_typing("space")},
+        HotkeyCase{u"numpad 5"_s, u"f12"_s, {"e"}, std::nullopt, takes_typing("numpad 5")},
+        HotkeyCase{u"ctrl+s"_s, u"f12"_s, {"e"}, u"ctrl+s"_s},
+        HotkeyCase{u"alt+shift+a"_s, u"f12"_s, {"e"}, u"alt+shift+a"_s},
+        HotkeyCase{u"windows+a"_s, u"f12"_s, {"e"}, u"windows+a"_s},
+        HotkeyCase{u"pause"_s, u"f12"_s, {"e"}, u"pause"_s},
+        HotkeyCase{u"shift+f6"_s, u"f12"_s, {"e"}, u"shift+f6"_s},
+        HotkeyCase{u"insert"_s, u"f12"_s, {"e"}, u"insert"_s}));
+
+// The example never suggests the hotkey it refuses.
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ToggleKey,
+    ::testing::Values(
+        HotkeyCase{u"f6"_s,
+                   u"f6"_s,
+                   {"e"},
+                   std::nullopt,
+                   "Start/stop hotkey 'f6' is the stop key; choose another. Example: f7 or "
+                   "ctrl+shift+s"},
+        HotkeyCase{u"ctrl+shift+s"_s,
+                   u"f12"_s,
+                   {"ctrl+shift+s"},
+                   std::nullopt,
+                   "Start/stop hotkey 'ctrl+shift+s' is one of the keys ('ctrl+shift+s'); a run "
+                   "would stop itself. Choose another. Example: f6 or ctrl+alt+s"}));
 
 } // namespace
 } // namespace pressiva::ui

@@ -3,6 +3,7 @@
 // locked during a run, and placed without making the window taller.
 
 #include "command_test_support.h"
+#include "keyboard/logo_key_label.h"
 #include "ui/form_error.h"
 #include "ui/run_options_form.h"
 #include "ui_test_support.h"
@@ -189,6 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableHotkey{"the_first_key", QStringLiteral("f5, a"), QStringLiteral("F5"),
                        QStringLiteral("Start/stop hotkey 'f5' is one of the keys ('f5'); a run "
                                       "would stop itself. Choose another. ") +
+                           HOTKEY_EXAMPLE},
+        // Grabbed system-wide, a typing key would be taken from every program.
+        UnusableHotkey{"a_typing_key", QStringLiteral("e"), QStringLiteral("a"),
+                       QStringLiteral("Start/stop hotkey 'a' types a character, so every program "
+                                      "would lose that key; use a function key or a combination "
+                                      "with Ctrl, Alt or %1. ")
+                               .arg(QString::fromUtf8(keyboard::logo_key_label().data())) +
                            HOTKEY_EXAMPLE}),
     [](const auto& info) { return std::string(info.param.label); });
 

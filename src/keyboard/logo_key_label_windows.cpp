@@ -1,0 +1,9 @@
+#include "keyboard/logo_key_label.h"
+
+namespace pressiva::keyboard {
+
+std::string_view logo_key_label() {
+    return "Windows";
+}
+
+} // namespace pressiva::keyboard
