@@ -9,6 +9,7 @@
 #include "ui/logo_image.h"
 #include "ui/own_key_presses.h"
 #include "ui/qt_dialogs.h"
+#include "ui/test_press.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -153,6 +154,7 @@ AppUI::~AppUI() {
     // engine's destructor stop and join it (releasing any held key) while the widgets exist.
     callback_gate_->close();
     hotkey_binding_.reset();
+    test_press_.reset(); // its keyboard goes with the engine
     engine.reset();
 }
 
@@ -249,6 +251,7 @@ void AppUI::on_close() {
     // Accepting the close event hides the window; the event loop then returns and main()
     // destroys the window, whatever happened here.
     try {
+        test_press_.reset();
         if (engine->is_running()) {
             engine->stop();
             QThread::msleep(CLOSE_GRACE_MS);

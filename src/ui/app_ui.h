@@ -34,6 +34,7 @@ class QCloseEvent;
 namespace pressiva::ui {
 
 class HotkeyBinding;
+class TestPress;
 class StatusDot;
 
 // The one-line copyright notice shown in the header and in the first log line.
@@ -260,6 +261,8 @@ private:
     // A profile command whose write failed: an error box, then the log line "{title}: {message}".
     void _report_failed_write(const QString& title, const QString& message);
     void _log_stop_key_notice_once();
+    // Lets the key of Test go and logs the press.
+    void _end_test_press();
     // The warning that follows the start-up lines when the profiles file could not be read
     // and was kept aside; nothing otherwise.
     void _log_unreadable_file_copy();
@@ -281,6 +284,8 @@ private:
     // run never posts to a window that is being destroyed.
     std::shared_ptr<CallbackGate> callback_gate_ = std::make_shared<CallbackGate>();
     bool stop_key_notice_logged_ = false;
+    // The key of Test while it is held; its keyboard is the engine's.
+    std::unique_ptr<TestPress> test_press_;
     std::unique_ptr<HotkeyBinding> hotkey_binding_;
     TrayIconFactory tray_factory_;
     std::unique_ptr<TrayController> tray_; // null until the window's first frame

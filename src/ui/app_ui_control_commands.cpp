@@ -4,6 +4,7 @@
 #include "keyboard/keyboard_notices.h"
 #include "ui/activity_log.h"
 #include "ui/app_ui.h"
+#include "ui/test_press.h"
 #include "ui/theme.h"
 #include "unicode/unicode_text.h"
 
@@ -11,19 +12,17 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace pressiva::ui {
 
 namespace {
-
-// Test holds its key as long as a run holds one by default.
-constexpr std::chrono::milliseconds TEST_PRESS_HOLD{run_numbers::HOLD_MS.default_value};
 
 constexpr int LICENSE_WIDTH_PX = 720;
 constexpr int LICENSE_HEIGHT_PX = 520;
@@ -142,6 +141,9 @@ void AppUI::on_stop() {
 }
 
 void AppUI::on_test() {
+    if (test_press_) {
+        return; // one Test at a time: the key of the last one is still down
+    }
     try {
         const RunSettings settings = settings_in_force(*engine, _collect_run_settings_from_ui());
         const std::string key = settings.keys.front();
@@ -151,15 +153,28 @@ void AppUI::on_test() {
                                           keys.unavailable_reason());
         }
         const keyboard::KeyCombination combination = keys.resolve(key);
-        // On the UI thread, as the press itself: nothing can stop it but its own bound.
+        // A keyboard that is made when first used (Wayland) is ready before the press.
         if (const std::string warning = keys.get_ready({}); !warning.empty()) {
             append_log(QString::fromStdString(warning), QStringLiteral("warning"));
         }
-        keys.press(combination);
-        // The UI thread is held for the length of one press, as the engine holds its keys.
-        std::this_thread::sleep_for(TEST_PRESS_HOLD);
-        keys.release(combination);
-        append_log(QStringLiteral("Test pressed '%1'").arg(QString::fromStdString(key)),
+        test_press_ = std::make_unique<TestPress>(keys, combination, key);
+        // Held as long as a run would hold it, on a timer: the window goes on meanwhile.
+        QTimer::singleShot(std::chrono::milliseconds(std::max(0LL, settings.hold_ms)),
+                           Qt::PreciseTimer, this, [this] { _end_test_press(); });
+    } catch (const std::exception& error) {
+        append_log(QStringLiteral("Test failed: %1").arg(message_of(error)),
+                   QStringLiteral("error"));
+    }
+}
+
+void AppUI::_end_test_press() {
+    if (!test_press_) {
+        return;
+    }
+    const std::unique_ptr<TestPress> press = std::move(test_press_);
+    try {
+        press->release();
+        append_log(QStringLiteral("Test pressed '%1'").arg(QString::fromStdString(press->name())),
                    QStringLiteral("success"));
     } catch (const std::exception& error) {
         append_log(QStringLiteral("Test failed: %1").arg(message_of(error)),

@@ -223,8 +223,8 @@ TEST_P(TestCommand, PressesTheFirstKeyOnceOrLogsWhyNot) {
     click(window.test_btn);
 
     EXPECT_EQ(ui.keyboard().pressed_keys(), test_case.presses);
-    EXPECT_EQ(ui.keyboard().released_keys(), test_case.presses);
     ASSERT_TRUE(wait_for_log_line(window, test_case.log_line));
+    EXPECT_EQ(ui.keyboard().released_keys(), test_case.presses);
     EXPECT_EQ(log_entry(window, test_case.log_line).colour,
               test_case.presses.empty() ? ERROR_COLOUR : SUCCESS_COLOUR);
     EXPECT_TRUE(ui.dialogs().shown.empty());
@@ -273,6 +273,28 @@ TEST(TestCommand, MakesTheKeyboardReadyBeforeItsPressAndLogsWhyItMayBeLost) {
     const QStringList lines = log_lines(window);
     EXPECT_LT(lines.indexOf(QStringLiteral("the first presses may be lost")),
               lines.indexOf(QStringLiteral("Test pressed 'e'")));
+}
+
+// The window goes on while Test holds its key for the profile's hold; a second click then
+// presses nothing more, and a window closed during the hold lets the key go.
+TEST(TestCommand, HoldsTheKeyForTheHoldOfTheForm) {
+    WindowHarness ui(with_profiles({}));
+    AppUI& window = ui.window();
+    type_into(window.keys_entry, QStringLiteral("space"));
+    type_into(window.hold_entry, QStringLiteral("60000"));
+
+    click(window.test_btn);
+    EXPECT_EQ(ui.keyboard().keys_down(), std::vector<std::string>({"space"}));
+    EXPECT_FALSE(wait_until([] { return false; }, std::chrono::milliseconds(300)));
+    EXPECT_EQ(ui.keyboard().keys_down(), std::vector<std::string>({"space"}));
+    click(window.test_btn);
+    EXPECT_EQ(ui.keyboard().pressed_keys(), std::vector<std::string>({"space"}));
+    EXPECT_FALSE(log_lines(window).contains(QStringLiteral("Test pressed 'space'")));
+
+    window.close();
+    ui.destroy_window();
+    EXPECT_TRUE(ui.keyboard().keys_down().empty());
+    EXPECT_EQ(ui.keyboard().released_keys(), std::vector<std::string>({"space"}));
 }
 
 TEST(TestCommand, DuringARunPressesOnceMoreAndLeavesTheRunAlone) {
