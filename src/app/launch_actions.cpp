@@ -48,7 +48,9 @@ LaunchReply act_on_request(ui::AppUI& window, const LaunchRequest& request, Requ
         QTimer::singleShot(0, target, [target] { target->toggle_run(); });
         break;
     case RunAction::none:
-        if (origin == RequestOrigin::later_launch && !request.minimized) {
+        // Only a plain second launch asks for the window. A profile named on the command line
+        // is picked as in the list, and the focus stays with the program the keys are for.
+        if (origin == RequestOrigin::later_launch && !request.minimized && !request.profile) {
             window.bring_to_front();
         }
         break;

@@ -15,9 +15,9 @@ enum class RequestOrigin { this_launch, later_launch };
 
 // Acts on a request in the window: selects the profile, then starts, stops or toggles a run
 // (posted to the event loop, so that the reply never waits behind a message box). A refusal
-// changes nothing and says why in the reply. A later launch without a run command brings the
-// window to the front; a run command leaves it where it is, so that the keys keep going to
-// the window that has the focus.
+// changes nothing and says why in the reply. A plain later launch (no profile, no run command)
+// brings the window to the front; a profile or a run command leaves it where it is, so that
+// the keys keep going to the window that has the focus.
 LaunchReply act_on_request(ui::AppUI& window, const LaunchRequest& request, RequestOrigin origin);
 
 // Ends the program as closing the window does, also while a message box or dialog runs its

@@ -133,12 +133,23 @@ TEST_F(LaunchActions, AnotherProfileIsRefusedDuringARun) {
     EXPECT_TRUE(wait_for_run(false));
 }
 
-TEST_F(LaunchActions, LaterLaunchBringsAMinimisedWindowBackButARunCommandDoesNot) {
+TEST_F(LaunchActions, OnlyAPlainLaterLaunchBringsAMinimisedWindowBack) {
     ui::AppUI& window = ui_.window();
     window.showMinimized();
     run_posted_events();
     act(std::nullopt, RunAction::stop);
     EXPECT_TRUE(window.isMinimized()) << "a shortcut's run command must not take the focus";
+    // A profile named alone is picked as in the list, and the focus stays where it is: during
+    // a run of that profile its keys must reach the program the user works in.
+    act(QStringLiteral("Work"), RunAction::none);
+    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Work"));
+    EXPECT_TRUE(window.isMinimized()) << "--profile must not take the focus";
+    act(std::nullopt, RunAction::start);
+    ASSERT_TRUE(wait_for_run(true));
+    act(QStringLiteral("Work"), RunAction::none);
+    EXPECT_TRUE(window.isMinimized()) << "--profile of the running profile must not either";
+    act(std::nullopt, RunAction::stop);
+    ASSERT_TRUE(wait_for_run(false));
     act(std::nullopt, RunAction::none, RequestOrigin::this_launch);
     EXPECT_TRUE(window.isMinimized());
     act(std::nullopt, RunAction::none);
