@@ -209,6 +209,10 @@ QStringList parse_keys_list(const QString& text) {
     return keys;
 }
 
+bool is_readable_number(const QString& text) {
+    return read_finite_number(trim_text(text)).has_value();
+}
+
 long long clamp_to(const QString& text, const NumberRule& rule) {
     return clamp_int(text, rule.default_value, rule.minimum, rule.maximum);
 }

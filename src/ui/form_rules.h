@@ -18,6 +18,9 @@ long long clamp_int(const QString& text, long long fallback, long long mn = 1,
 // clamp_int with the default and the bounds of a number's row in the run settings' table.
 long long clamp_to(const QString& text, const NumberRule& rule);
 
+// Whether `text` (trimmed) is a finite number as clamp_int reads one.
+bool is_readable_number(const QString& text);
+
 // Removes Unicode white space at both ends.
 QString trim_text(const QString& text);
 

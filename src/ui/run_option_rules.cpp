@@ -49,6 +49,17 @@ bool presses_hotkey(const std::string& key, const keyboard::HotkeyCombination& h
 
 } // namespace
 
+long long parse_run_option_number(const QString& text, const QString& field,
+                                  const NumberRule& rule) {
+    if (!trim_text(text).isEmpty() && !is_readable_number(text)) {
+        throw FormError(QStringLiteral("%1: '%2' is not a number; enter %3 to %4.")
+                            .arg(field, trim_text(text))
+                            .arg(rule.minimum)
+                            .arg(rule.maximum));
+    }
+    return clamp_to(text, rule);
+}
+
 QString parse_toggle_key(const QString& text, const QString& stop_key,
                          const std::vector<std::string>& keys) {
     const QString hotkey = trim_text(text).toLower();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/run_settings.h"
+
 #include <QString>
 #include <string>
 #include <vector>
@@ -13,6 +15,13 @@ namespace pressiva::ui {
 // keyboard understands, is not one key with optional modifiers, is the stop key itself
 // (pressing it would both stop the run and start the next one) or is one of the keys (the
 // run's own press would stop it).
+// A number field of the run options, named `field` ("Hold each press (ms)"): read as clamp_to
+// reads it, and pulled into the rule's range; empty gives the default. Throws FormError, naming
+// the field and its range, for text that is not a number, rather than putting the default in
+// place of what the user meant.
+long long parse_run_option_number(const QString& text, const QString& field,
+                                  const NumberRule& rule);
+
 QString parse_toggle_key(const QString& text, const QString& stop_key,
                          const std::vector<std::string>& keys);
 

@@ -36,6 +36,18 @@ QLineEdit* add_field(QGridLayout* grid, QWidget* parent, Cell caption_cell, cons
     return entry;
 }
 
+const QString HOLD_CAPTION = QStringLiteral("Hold each press (ms)");
+const QString MAX_PRESSES_CAPTION = QStringLiteral("Stop after N presses");
+const QString MAX_MINUTES_CAPTION = QStringLiteral("Stop after M minutes");
+
+// Puts the number that is stored in the field, in place of what was typed: a value pulled into
+// its range, or a fraction cut to a whole number, no longer says otherwise.
+void show_number(QLineEdit* field, long long value) {
+    const QString shown = QString::number(value);
+    if (field->text() != shown)
+        field->setText(shown);
+}
+
 } // namespace
 
 RunOptionsForm::RunOptionsForm(QWidget* parent) : QWidget(parent) {
@@ -46,7 +58,7 @@ RunOptionsForm::RunOptionsForm(QWidget* parent) : QWidget(parent) {
     place(grid, label(this, QStringLiteral("Run options"), Variant::CardText, ui_font(11, true)),
           {0, 0, 1, 2}, Sticky::West, {.bottom = 10});
     // Created in reading order, which is the order Tab visits them in.
-    hold_entry_ = add_field(grid, this, {1, 0}, QStringLiteral("Hold each press (ms)"),
+    hold_entry_ = add_field(grid, this, {1, 0}, HOLD_CAPTION,
                             QStringLiteral("How long each key is held down: %1 to %2 ms.")
                                 .arg(run_numbers::HOLD_MS.minimum)
                                 .arg(run_numbers::HOLD_MS.maximum));
@@ -55,10 +67,10 @@ RunOptionsForm::RunOptionsForm(QWidget* parent) : QWidget(parent) {
         QStringLiteral("Starts and stops a run from any program, e.g. f6 or ctrl+shift+s. "
                        "Empty: none. Must differ from the stop key."));
     max_presses_entry_ =
-        add_field(grid, this, {3, 0}, QStringLiteral("Stop after N presses"),
+        add_field(grid, this, {3, 0}, MAX_PRESSES_CAPTION,
                   QStringLiteral("The run ends by itself after this many presses; 0: no limit."));
     max_minutes_entry_ =
-        add_field(grid, this, {3, 1}, QStringLiteral("Stop after M minutes"),
+        add_field(grid, this, {3, 1}, MAX_MINUTES_CAPTION,
                   QStringLiteral("The run ends by itself after this many minutes; 0: no limit."));
 
     place(grid,
@@ -78,10 +90,19 @@ void RunOptionsForm::read_into(storage::Profile& profile) const {
     const QString toggle_key =
         parse_toggle_key(hotkey_entry_->text(), QString::fromStdString(profile.settings.stop_key),
                          profile.settings.keys);
-    profile.settings.hold_ms = clamp_to(hold_entry_->text(), run_numbers::HOLD_MS);
-    profile.settings.max_presses = clamp_to(max_presses_entry_->text(), run_numbers::MAX_PRESSES);
-    profile.settings.max_minutes = clamp_to(max_minutes_entry_->text(), run_numbers::MAX_MINUTES);
+    const long long hold_ms =
+        parse_run_option_number(hold_entry_->text(), HOLD_CAPTION, run_numbers::HOLD_MS);
+    const long long max_presses = parse_run_option_number(
+        max_presses_entry_->text(), MAX_PRESSES_CAPTION, run_numbers::MAX_PRESSES);
+    const long long max_minutes = parse_run_option_number(
+        max_minutes_entry_->text(), MAX_MINUTES_CAPTION, run_numbers::MAX_MINUTES);
+    profile.settings.hold_ms = hold_ms;
+    profile.settings.max_presses = max_presses;
+    profile.settings.max_minutes = max_minutes;
     profile.toggle_key = toggle_key;
+    show_number(hold_entry_, hold_ms);
+    show_number(max_presses_entry_, max_presses);
+    show_number(max_minutes_entry_, max_minutes);
 }
 
 void RunOptionsForm::set_inputs_enabled(bool enabled) {

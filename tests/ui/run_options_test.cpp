@@ -111,17 +111,24 @@ TEST_P(RunOptionsCollect, GiveTheSameValuesToTheProfileAndToTheEngine) {
     EXPECT_EQ(run.max_minutes, c.want_minutes);
     window.on_stop();
     ASSERT_TRUE(wait_until([&] { return !window.engine->is_running(); }));
-    // Neither collector writes back into the fields.
-    EXPECT_EQ(window.hold_ms_var(), QString::fromUtf8(c.hold));
-    EXPECT_EQ(window.toggle_key_var(), QString::fromUtf8(c.hotkey));
+    // The number fields show what is stored, clamped; the hotkey stays as typed.
+    EXPECT_EQ(run_options_shown(window),
+              QStringList({QString::number(c.want_hold), QString::number(c.want_presses),
+                           QString::number(c.want_minutes), QString::fromUtf8(c.hotkey)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunOptionsCollect,
     ::testing::Values(
         CollectCase{"defaults", "30", "0", "0", "", 30, 0, 0, "", nullptr},
-        CollectCase{"unreadable_numbers_take_the_defaults", "abc", "ten", "", "   ", 30, 0, 0, "",
-                    nullptr},
+        CollectCase{"empty_numbers_take_the_defaults", "", " ", "", "   ", 30, 0, 0, "", nullptr},
+        // Unreadable text is refused, naming the field and its range, rather than replaced.
+        CollectCase{"unreadable_hold", "abc", "0", "0", "", 0, 0, 0, "",
+                    "Hold each press (ms): 'abc' is not a number; enter 10 to 60000."},
+        CollectCase{"unreadable_presses", "30", " ten ", "0", "", 0, 0, 0, "",
+                    "Stop after N presses: 'ten' is not a number; enter 0 to 999999."},
+        CollectCase{"unreadable_minutes", "30", "0", "1:30", "", 0, 0, 0, "",
+                    "Stop after M minutes: '1:30' is not a number; enter 0 to 100000."},
         CollectCase{"below_the_bounds", "5", "-3", "-1", " F6 ", 10, 0, 0, "f6", nullptr},
         CollectCase{"above_the_bounds", "70000", "1000000", "100001", "Ctrl+Shift+S", 60000, 999999,
                     100000, "ctrl+shift+s", nullptr},
