@@ -1,18 +1,29 @@
-// How long a profiles file with many profiles takes to open.
+// How long a profiles file with many profiles takes to open and to save, and what it costs in
+// memory.
 //
 // Writes a hand-made file with N profiles (not in the store's layout, so the load also has
-// to rewrite it), then times two things from a fresh start, each the median of a few tries:
-// the store's construction (read, repair, write back), and the whole window from its
-// construction to the end of the event processing that shows it. Bars: 10 000 profiles under
-// 0.5 s, 100 000 under 5 s, and the cost growing linearly with N.
+// to rewrite it), then times, each the median of a few tries from a fresh start: the store's
+// construction (read, repair, write back); the store's construction from a file already in
+// its layout (read, check, nothing written); the whole window from its construction to the
+// end of the event processing that shows it; and the window's Save of the active profile up
+// to the end of the event processing that follows it. Bars: 10 000 profiles under 0.5 s,
+// 100 000 under 3 s, a Save under 0.3 s, and the cost growing linearly with N.
+//
+// With "--memory N" it only opens a store of N profiles and prints the resident memory that
+// the store added and the file's size (run it on its own: freed memory of earlier rounds
+// would be counted otherwise).
 
+#include "../startup/resident_memory.h"
 #include "keyboard/fake/fake_keyboard.h"
 #include "storage/profile_store.h"
 #include "ui/app_ui.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -59,10 +70,45 @@ double median_seconds(const std::function<void()>& prepare, const std::function<
     return seconds[seconds.size() / 2];
 }
 
+bool write_file(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// Resident memory that a store of `count` profiles adds, against the file's size.
+int measure_memory(long count) {
+    QTemporaryDir app_data;
+    qputenv("APPDATA", QFile::encodeName(app_data.path()));
+    const QString path = app_data.filePath(QStringLiteral("Pressiva/profiles.json"));
+    const QByteArray content = profiles_file(count);
+    if (!write_file(path, content)) {
+        return 1;
+    }
+    const long file_bytes = QFileInfo(path).size();
+    const long before_kib = resident_kib("/proc/self/status");
+    pressiva::storage::ProfileStore store;
+    const long after_kib = resident_kib("/proc/self/status");
+    const double per_profile = (after_kib - before_kib) * 1024.0 / static_cast<double>(count);
+    const auto per = [count](qint64 bytes) {
+        return static_cast<double>(bytes) / static_cast<double>(count);
+    };
+    const double written = per(QFileInfo(store.path).size());
+    std::printf("%ld profiles: the store adds %ld KiB resident, %.0f bytes a profile; the file "
+                "holds %.0f bytes a profile as written by hand, %.0f as the store writes it "
+                "(%.2fx and %.2fx)\n",
+                count, after_kib - before_kib, per_profile, per(file_bytes), written,
+                per_profile / per(file_bytes), per_profile / written);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--memory") {
+        return measure_memory(std::atol(argv[2]));
+    }
     std::vector<long> counts;
     for (int i = 1; i < argc; ++i) {
         counts.push_back(std::atol(argv[i]));
@@ -71,28 +117,29 @@ int main(int argc, char* argv[]) {
         counts = DEFAULT_COUNTS;
     }
 
-    std::printf("%10s %12s %12s %14s\n", "profiles", "store s", "window s", "window us/prof");
+    std::printf("%10s %10s %10s %10s %10s %14s\n", "profiles", "store s", "kept s", "window s",
+                "save s", "window us/prof");
     for (const long count : counts) {
         QTemporaryDir app_data;
         qputenv("APPDATA", QFile::encodeName(app_data.path()));
         const QByteArray content = profiles_file(count);
         const QString path = app_data.filePath(QStringLiteral("Pressiva/profiles.json"));
-        const auto write_file = [&] {
-            QDir().mkpath(app_data.filePath(QStringLiteral("Pressiva")));
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+        const auto write_hand_made = [&] {
+            if (!write_file(path, content)) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
                 std::exit(1);
             }
         };
 
         const double store_s =
-            median_seconds(write_file, [] { pressiva::storage::ProfileStore store; });
+            median_seconds(write_hand_made, [] { pressiva::storage::ProfileStore store; });
+        // The last construction left the file in the store's own layout.
+        const double kept_s = median_seconds([] {}, [] { pressiva::storage::ProfileStore store; });
         // The window is destroyed outside the timed part.
         std::unique_ptr<pressiva::ui::AppUI> window;
         const auto prepare_window = [&] {
             window.reset();
-            write_file();
+            write_hand_made();
         };
         const double window_s = median_seconds(prepare_window, [&] {
             pressiva::ui::AppUIDeps deps;
@@ -101,9 +148,23 @@ int main(int argc, char* argv[]) {
             window->show();
             QApplication::processEvents();
         });
+        // Save of the active profile with one setting changed, as a user would.
+        int fixed = 20;
+        const double save_s = median_seconds(
+            [&] {
+                window->fixed_entry->setText(QString::number(++fixed));
+                QApplication::processEvents();
+            },
+            [&] {
+                window->on_save_profile();
+                QApplication::processEvents();
+            });
+        // The file has no "Default", which the load adds.
+        const bool listed_all = window->profile_combo->count() == count + 1;
         window.reset();
-        std::printf("%10ld %12.3f %12.3f %14.2f\n", count, store_s, window_s,
-                    window_s * 1e6 / static_cast<double>(count));
+        std::printf("%10ld %10.3f %10.3f %10.3f %10.3f %14.2f%s\n", count, store_s, kept_s,
+                    window_s, save_s, window_s * 1e6 / static_cast<double>(count),
+                    listed_all ? "" : "  (the list lost profiles!)");
     }
     return 0;
 }

@@ -1,0 +1,177 @@
+// What one press costs in CPU, in the program and in the X server, against the least any
+// program can spend on it.
+//
+// Under Xvfb, the window runs a profile with the system keyboard at a shortened second (an
+// interval of one "second" lasts SECOND_MS), and the same schedule is replayed by a plain
+// XTEST loop: key down, XSync, hold, key up, XSync, wait. The two take turns, ROUNDS each,
+// and every round counts the CPU time of this process (CLOCK_PROCESS_CPUTIME_ID) and of the X
+// server's main thread (/proc/<pid>/schedstat) over its presses. The loop runs while the
+// window is shown and idle, so both figures include the same idle window.
+// usage: scripts/with-xvfb.sh <build>/bench/startup/press_cost_bench [presses a round]
+
+#include "keyboard/keyboard.h"
+#include "ui/app_ui.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto SECOND = 50ms;
+constexpr auto HOLD = 30ms;
+constexpr int ROUNDS = 3;
+constexpr int DEFAULT_PRESSES = 200;
+
+std::chrono::nanoseconds process_cpu() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The X server of $DISPLAY: the Xvfb process whose arguments name the display.
+std::string x_server_schedstat() {
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        if (!args.isEmpty() && args[0].endsWith("Xvfb") &&
+            args.contains(QByteArray::fromStdString(display))) {
+            return QStringLiteral("/proc/%1/schedstat").arg(pid).toStdString();
+        }
+    }
+    return {};
+}
+
+std::chrono::nanoseconds server_cpu(const std::string& schedstat) {
+    std::ifstream file(schedstat);
+    long long ns = 0;
+    file >> ns;
+    return std::chrono::nanoseconds(ns);
+}
+
+struct Cost {
+    double own_us;
+    double server_us;
+};
+
+struct Meter {
+    std::string schedstat;
+    std::chrono::nanoseconds own{};
+    std::chrono::nanoseconds server{};
+    void start() {
+        own = process_cpu();
+        server = server_cpu(schedstat);
+    }
+    Cost per_press(int presses) const {
+        return {std::chrono::duration<double, std::micro>(process_cpu() - own).count() / presses,
+                std::chrono::duration<double, std::micro>(server_cpu(schedstat) - server).count() /
+                    presses};
+    }
+};
+
+Cost reference_loop(Display* display, Meter& meter, int presses) {
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    meter.start();
+    for (int i = 0; i < presses; ++i) {
+        const Clock::time_point due = Clock::now() + SECOND;
+        XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(HOLD);
+        XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_until(due + HOLD);
+    }
+    return meter.per_press(presses);
+}
+
+Cost window_run(pressiva::ui::AppUI& window, Meter& meter, int presses) {
+    const long long first = window.engine->presses();
+    window.on_start();
+    // The first press is not counted: the run's start costs more than a press.
+    while (window.engine->presses() < first + 1) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    meter.start();
+    while (window.engine->presses() < first + 1 + presses) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    const Cost cost = meter.per_press(presses);
+    window.on_stop();
+    const Clock::time_point settle = Clock::now() + 300ms;
+    while (Clock::now() < settle) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return cost;
+}
+
+double load_average() {
+    std::ifstream file("/proc/loadavg");
+    double one_minute = 0;
+    file >> one_minute;
+    return one_minute;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const int presses = argc > 1 ? std::atoi(argv[1]) : DEFAULT_PRESSES;
+    Meter meter{x_server_schedstat()};
+    Display* display = XOpenDisplay(nullptr);
+    if (meter.schedstat.empty() || display == nullptr) {
+        std::fprintf(stderr, "run under scripts/with-xvfb.sh: no Xvfb found for $DISPLAY\n");
+        return 2;
+    }
+    QTemporaryDir app_data;
+    qputenv("APPDATA", QFile::encodeName(app_data.path()));
+    pressiva::ui::AppUIDeps deps;
+    deps.engine_timing.second = SECOND;
+    pressiva::ui::AppUI window(std::move(deps));
+    window.show();
+    QApplication::processEvents();
+    window.keys_entry->setText(QStringLiteral("shift"));
+    window.fixed_entry->setText(QStringLiteral("1"));
+
+    std::printf("CPU per press (us), %d presses a round, interval %lld ms, hold %lld ms\n", presses,
+                static_cast<long long>(SECOND.count()), static_cast<long long>(HOLD.count()));
+    std::printf("%-10s %12s %12s   %s\n", "round", "own", "X server", "load");
+    std::vector<double> own_ratio;
+    std::vector<double> server_ratio;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const Cost loop = reference_loop(display, meter, presses);
+        std::printf("%-10s %12.0f %12.0f   %.2f\n", "loop", loop.own_us, loop.server_us,
+                    load_average());
+        const Cost run = window_run(window, meter, presses);
+        std::printf("%-10s %12.0f %12.0f   %.2f\n", "pressiva", run.own_us, run.server_us,
+                    load_average());
+        own_ratio.push_back(run.own_us / loop.own_us);
+        server_ratio.push_back(run.server_us / loop.server_us);
+    }
+    std::sort(own_ratio.begin(), own_ratio.end());
+    std::sort(server_ratio.begin(), server_ratio.end());
+    std::printf("median ratio to the loop: own %.2f (bar 3), X server %.2f (bar 1.5)\n",
+                own_ratio[own_ratio.size() / 2], server_ratio[server_ratio.size() / 2]);
+    XCloseDisplay(display);
+    return 0;
+}
