@@ -1,8 +1,8 @@
 #include "storage/ordered_json_reader.h"
 
-#include <memory>
+#include <bit>
+#include <functional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,17 +43,17 @@ public:
             repeated_name_ = true;
             return true;
         }
-        if (frame.index) {
-            frame.index->emplace(name, members.size());
-        }
         members.emplace_back(std::move(name), nullptr);
         member_ = &members.back().second;
-        if (!frame.index && members.size() > LINEAR_SEARCH_MEMBERS) {
-            frame.build_index(members);
+        if (members.size() > LINEAR_SEARCH_MEMBERS) {
+            frame.index(members, members.size() - 1);
         }
         return true;
     }
+    // A closed container gives back the room its growth left over: a document of many small
+    // objects would otherwise hold a third more than it needs.
     bool end_object() {
+        frames_.back().value->get_ref<Members&>().shrink_to_fit();
         frames_.pop_back();
         return true;
     }
@@ -63,6 +63,7 @@ public:
         return true;
     }
     bool end_array() {
+        frames_.back().value->get_ref<Json::array_t&>().shrink_to_fit();
         frames_.pop_back();
         return true;
     }
@@ -76,28 +77,51 @@ public:
     }
 
 private:
+    // An open container. A large object keeps an index of its members: open addressing over
+    // their positions, with no copy of their names, so that it costs a few bytes a member
+    // and one allocation however many members there are.
     struct Frame {
         Json* value = nullptr;
-        std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+        std::vector<std::size_t> table; // member position + 1 in each slot; 0: free
 
         std::optional<std::size_t> find(const MemberVector& members,
                                         const std::string& name) const {
-            if (index) {
-                const auto found = index->find(name);
-                return found == index->end() ? std::nullopt : std::optional(found->second);
+            if (table.empty()) {
+                for (std::size_t i = 0; i < members.size(); ++i) {
+                    if (members[i].first == name) {
+                        return i;
+                    }
+                }
+                return std::nullopt;
             }
-            for (std::size_t i = 0; i < members.size(); ++i) {
-                if (members[i].first == name) {
-                    return i;
+            for (std::size_t slot = first_slot(name);; slot = (slot + 1) & (table.size() - 1)) {
+                if (table[slot] == 0) {
+                    return std::nullopt;
+                }
+                if (members[table[slot] - 1].first == name) {
+                    return table[slot] - 1;
                 }
             }
-            return std::nullopt;
         }
-        void build_index(const MemberVector& members) {
-            index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-            for (std::size_t i = 0; i < members.size(); ++i) {
-                index->emplace(members[i].first, i);
+        // Indexes the member at `position`, growing the index to stay at most half full.
+        void index(const MemberVector& members, std::size_t position) {
+            if (2 * (position + 1) > table.size()) {
+                table.assign(std::bit_ceil(4 * (position + 1)), 0);
+                for (std::size_t i = 0; i < position; ++i) {
+                    put(members[i].first, i);
+                }
             }
+            put(members[position].first, position);
+        }
+        void put(const std::string& name, std::size_t position) {
+            std::size_t slot = first_slot(name);
+            while (table[slot] != 0) {
+                slot = (slot + 1) & (table.size() - 1);
+            }
+            table[slot] = position + 1;
+        }
+        std::size_t first_slot(const std::string& name) const {
+            return std::hash<std::string>{}(name) & (table.size() - 1);
         }
     };
 
@@ -119,7 +143,7 @@ private:
     }
 
     // The parent's storage does not grow while a child is open, so `value` stays valid.
-    void open(Json* value) { frames_.push_back(Frame{value, nullptr}); }
+    void open(Json* value) { frames_.push_back(Frame{value, {}}); }
 
     Json& root_;
     std::vector<Frame> frames_;

@@ -79,17 +79,22 @@ void ProfileStore::load() {
         data = std::move(content.document);
         break;
     }
+    bool repaired = false;
     Json& profiles = data[PROFILES_MEMBER];
     if (!profiles.contains(DEFAULT_NAME)) {
         profiles[DEFAULT_NAME] = default_profile();
+        repaired = true;
     }
     if (!active_is_stored()) {
         data[ACTIVE_MEMBER] = DEFAULT_NAME;
+        repaired = true;
     }
     // A file that already holds exactly what would be written is left alone (no temporary
     // file, no sync, no rename); it must still be writable, as every later change rewrites it.
-    if (content.state == ProfilesFileContent::State::usable &&
-        holds_profiles_document(*content.bytes, data)) {
+    // Unrepaired, the document is what the bytes hold, unless a repeated name dropped a value,
+    // so the bytes' layout alone tells whether writing it would change them.
+    if (content.state == ProfilesFileContent::State::usable && !repaired &&
+        !content.repeated_name && is_in_profiles_file_layout(*content.bytes)) {
         check_profiles_file_writable(path);
         return;
     }
@@ -174,7 +179,7 @@ Profile ProfileStore::get_profile(const QString& name) const {
     }
 }
 
-void ProfileStore::upsert_profile(const Profile& profile) {
+bool ProfileStore::upsert_profile(const Profile& profile) {
     const std::string key = conv::to_utf8(profile.name);
     std::optional<Json> replaced;
     if (is_stored(key)) {
@@ -193,6 +198,7 @@ void ProfileStore::upsert_profile(const Profile& profile) {
             data[PROFILES_MEMBER].erase(key);
         }
     });
+    return !replaced;
 }
 
 void ProfileStore::delete_profile(const QString& name) {

@@ -46,7 +46,8 @@ public:
     // when the stored object cannot be read as a profile.
     Profile get_profile(const QString& name) const;
     // Stores the profile under its name (in place when it exists, last otherwise) and saves.
-    void upsert_profile(const Profile& profile);
+    // Returns true when the name was new to the store.
+    bool upsert_profile(const Profile& profile);
     // Removes a stored profile other than "Default" and saves; "Default" becomes active when
     // the active profile is removed. Unknown names and "Default" change nothing.
     void delete_profile(const QString& name);

@@ -1,5 +1,6 @@
 #include "storage/profiles_file.h"
 
+#include "storage/file_layout_check.h"
 #include "storage/file_sync.h"
 #include "storage/ordered_json_reader.h"
 
@@ -202,9 +203,10 @@ void write_profiles_file(const QString& path, const Json& document) {
     }
 }
 
-bool holds_profiles_document(const QByteArray& bytes, const Json& document) {
-    const std::string text = serialize_profiles_document(document, FILE_LINE_SEPARATOR);
-    return bytes == QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
+bool is_in_profiles_file_layout(const QByteArray& bytes) {
+    return is_in_file_layout(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        FILE_LINE_SEPARATOR);
 }
 
 void check_profiles_file_writable(const QString& path) {

@@ -60,9 +60,10 @@ ProfilesFileContent read_profiles_file(const QString& path);
 // one's place. Throws StorageError with the system's message.
 void write_profiles_file(const QString& path, const Json& document);
 
-// True when `bytes` are exactly what write_profiles_file would write for `document`, so that
-// writing it again would change nothing.
-bool holds_profiles_document(const QByteArray& bytes, const Json& document);
+// True when `bytes`, which parse_profiles_bytes has read as a document, are exactly what
+// write_profiles_file would write for that document (see is_in_file_layout), so that writing
+// it again would change nothing. Repeated names are not its concern.
+bool is_in_profiles_file_layout(const QByteArray& bytes);
 
 // Throws StorageError, with the message that a failed write_profiles_file gives, when the file
 // could not be replaced; writes nothing.
