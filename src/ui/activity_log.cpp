@@ -101,11 +101,22 @@ ActivityLog::ActivityLog(const QColor& text_colour, QWidget* parent) : QFrame(pa
 }
 
 void ActivityLog::write_line(const QString& msg, const QString& level) {
-    // An unknown level gets no format of its own: the view's text colour.
+    write_lines({{msg, level}});
+}
+
+void ActivityLog::write_lines(const QList<Line>& lines) {
     QTextCursor end(view_->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(msg + QLatin1Char('\n'), formats_.value(level));
-    view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
+    // One edit: the view lays out and repaints once for the whole batch.
+    end.beginEditBlock();
+    for (const Line& line : lines) {
+        // An unknown level gets no format of its own: the view's text colour.
+        end.insertText(line.msg + QLatin1Char('\n'), formats_.value(line.level));
+    }
+    end.endEditBlock();
+    QScrollBar* bar = view_->verticalScrollBar();
+    if (bar->value() != bar->maximum())
+        bar->setValue(bar->maximum());
 }
 
 void ActivityLog::clear() {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QTextCharFormat>
 
@@ -21,9 +22,16 @@ public:
 
     QPlainTextEdit* view() const { return view_; }
 
+    struct Line {
+        QString msg;
+        QString level;
+    };
+
     // Adds one line at the end and scrolls to it. Levels: info, success, warning, error,
     // highlight; an unknown level shows in the view's text colour.
     void write_line(const QString& msg, const QString& level);
+    // Adds the lines at the end in one insertion and scrolls to the last one.
+    void write_lines(const QList<Line>& lines);
     void clear();
 
 private:

@@ -88,6 +88,8 @@ AppUI::AppUI(AppUIDeps deps)
     QPalette window_palette = palette();
     window_palette.setColor(QPalette::Window, QColor(bg));
     setPalette(window_palette);
+    report_timer_.setSingleShot(true);
+    connect(&report_timer_, &QTimer::timeout, this, &AppUI::_take_reports);
 
     // Decoding the icon's images and handing them to the window system costs several
     // milliseconds that the first frame does not need.

@@ -9,6 +9,7 @@
 #include "ui/controls_card.h"
 #include "ui/dialogs.h"
 #include "ui/profiles_card.h"
+#include "ui/report_queue.h"
 #include "ui/run_options_form.h"
 #include "ui/settings_form.h"
 #include "ui/status_pill.h"
@@ -19,6 +20,8 @@
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <chrono>
 #include <future>
 #include <memory>
 
@@ -183,6 +186,8 @@ public:
     // ---- internal steps, public so that tests can drive them -------------------------------
     void _lock_inputs(bool lock);
     void _refresh_profile_combo();
+    // The list after a Save stored the profile `name`; `added`: the name is new to the store.
+    void _list_saved_profile(const QString& name, bool added);
     // The forms as a profile named `name`, and as the settings of a run: one reading by the
     // same rules. Both throw FormError (ui/form_error.h) when the key list or stop key is
     // empty, or when the start/stop hotkey cannot be used.
@@ -250,7 +255,14 @@ private:
     void _build_main_area(QWidget* parent);
     void _load_logo();
 
-    void _write_log_line(const QString& msg, const QString& level);
+    // Queues a report and arranges its take: at once for a status change and for a report of
+    // the window's thread; otherwise the first report after a take arranges the next one, no
+    // sooner than REPORT_BATCH_PERIOD after the last.
+    void _queue_report(Report report);
+    void _arrange_report_take(bool at_once);
+    // Shows the queued reports in order, up to the first status change; the lines go in as
+    // one insertion.
+    void _take_reports();
     void _show_status(const QString& status);
     void _show_stats(long long presses, long long runtime_sec);
     void _apply_status_look(bool running);
@@ -286,6 +298,9 @@ private:
     bool stop_key_notice_logged_ = false;
     // The key of Test while it is held; its keyboard is the engine's.
     std::unique_ptr<TestPress> test_press_;
+    ReportQueue reports_;
+    QTimer report_timer_; // single shot: the next take of reports_
+    std::chrono::steady_clock::time_point last_report_take_;
     std::unique_ptr<HotkeyBinding> hotkey_binding_;
     TrayIconFactory tray_factory_;
     std::unique_ptr<TrayController> tray_; // null until the window's first frame

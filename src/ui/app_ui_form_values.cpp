@@ -15,7 +15,7 @@ QString AppUI::active_profile_name() const {
     return combo_text(profile_combo);
 }
 void AppUI::set_active_profile_name(const QString& name) {
-    set_combo_text(profile_combo, name);
+    profiles_card->set_active_name(name);
 }
 
 QString AppUI::keys_var() const {

@@ -95,6 +95,14 @@ void AppUI::_refresh_profile_combo() {
     _follow_stored_profiles(names);
 }
 
+void AppUI::_list_saved_profile(const QString& name, bool added) {
+    // A Save changes at most one name of the list: it goes in at its place, and the rest of
+    // the list is neither sorted nor rebuilt again.
+    if (added)
+        profiles_card->add_profile(name);
+    _follow_stored_profiles(profiles_card->profiles());
+}
+
 void AppUI::on_save_profile() {
     if (engine->is_running()) {
         return;
@@ -102,9 +110,9 @@ void AppUI::on_save_profile() {
     const QString name = active_profile_name();
     try {
         const storage::Profile profile = _collect_profile_from_ui(name);
-        store->upsert_profile(profile);
+        const bool added = store->upsert_profile(profile);
         append_log(QStringLiteral("Profile '%1' saved").arg(name), QStringLiteral("success"));
-        _refresh_profile_combo();
+        _list_saved_profile(name, added);
     } catch (const std::exception& error) {
         const QString message = message_of(error);
         dialogs_->show_error(this, QStringLiteral("Save failed"), message);
@@ -127,10 +135,10 @@ void AppUI::on_save_as() {
     }
     try {
         const storage::Profile profile = _collect_profile_from_ui(name);
-        store->upsert_profile(profile);
+        const bool added = store->upsert_profile(profile);
         store->set_active(name);
         set_active_profile_name(name);
-        _refresh_profile_combo();
+        _list_saved_profile(name, added);
         append_log(QStringLiteral("Profile saved as '%1'").arg(name), QStringLiteral("success"));
     } catch (const std::exception& error) {
         const QString message = message_of(error);

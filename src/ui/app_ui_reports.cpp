@@ -1,6 +1,6 @@
 // The activity log, the status pill and the counters. The three report operations may be
-// called from the engine's worker thread: they only post their work to the window's thread,
-// where it runs in posting order.
+// called from the engine's worker thread: they only queue their work for the window's thread,
+// which shows it in the order it was queued, a batch at a time.
 
 #include "engine/run_status.h"
 #include "ui/activity_log.h"
@@ -16,27 +16,90 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QThread>
+#include <optional>
+#include <utility>
 
 namespace pressiva::ui {
 
+namespace {
+
+// The window takes the reports of another thread at most this often: a burst of presses then
+// costs one insertion, one layout and one repaint instead of one each, and the eye sees no
+// difference at this rate.
+constexpr std::chrono::milliseconds REPORT_BATCH_PERIOD{50};
+
+} // namespace
+
 void AppUI::append_log(const QString& msg, const QString& level) {
-    QMetaObject::invokeMethod(
-        this, [this, msg, level] { _write_log_line(msg, level); }, Qt::QueuedConnection);
+    _queue_report(LogLineReport{msg, level});
 }
 
 void AppUI::set_status(const QString& status) {
-    QMetaObject::invokeMethod(
-        this, [this, status] { _show_status(status); }, Qt::QueuedConnection);
+    _queue_report(StatusReport{status});
 }
 
 void AppUI::update_stats(long long presses, long long runtime_sec) {
-    QMetaObject::invokeMethod(
-        this, [this, presses, runtime_sec] { _show_stats(presses, runtime_sec); },
-        Qt::QueuedConnection);
+    _queue_report(StatsReport{presses, runtime_sec});
 }
 
-void AppUI::_write_log_line(const QString& msg, const QString& level) {
-    activity_log->write_line(msg, level);
+void AppUI::_queue_report(Report report) {
+    // A status change is shown as soon as the window's thread is free, as is every report of
+    // the window's own thread (a command's line, a status banner), with everything queued
+    // before it; the rest of another thread's reports wait for the next batch.
+    const bool at_once =
+        QThread::currentThread() == thread() || std::holds_alternative<StatusReport>(report);
+    const bool first_since_take = reports_.push(std::move(report));
+    if (at_once) {
+        QMetaObject::invokeMethod(
+            this, [this] { _arrange_report_take(true); }, Qt::QueuedConnection);
+    } else if (first_since_take) {
+        QMetaObject::invokeMethod(
+            this, [this] { _arrange_report_take(false); }, Qt::QueuedConnection);
+    }
+}
+
+void AppUI::_arrange_report_take(bool at_once) {
+    const auto since_last = std::chrono::steady_clock::now() - last_report_take_;
+    if (at_once || since_last >= REPORT_BATCH_PERIOD) {
+        _take_reports();
+        return;
+    }
+    if (!report_timer_.isActive()) {
+        report_timer_.start(
+            std::chrono::ceil<std::chrono::milliseconds>(REPORT_BATCH_PERIOD - since_last));
+    }
+}
+
+void AppUI::_take_reports() {
+    report_timer_.stop();
+    last_report_take_ = std::chrono::steady_clock::now();
+    // The lines go in together, and the counters show their latest values once: they live in
+    // widgets of their own, so the order between them and the lines cannot be seen. A status
+    // change comes after everything made before it and ends the batch.
+    QList<ActivityLog::Line> lines;
+    std::optional<StatsReport> stats;
+    const auto show_gathered = [&] {
+        if (!lines.isEmpty())
+            activity_log->write_lines(std::exchange(lines, {}));
+        if (stats)
+            _show_stats(stats->presses, stats->runtime_sec);
+        stats.reset();
+    };
+    bool more = false;
+    for (Report& report : reports_.take_batch(more)) {
+        if (auto* line = std::get_if<LogLineReport>(&report)) {
+            lines.append({std::move(line->msg), std::move(line->level)});
+        } else if (const auto* counters = std::get_if<StatsReport>(&report)) {
+            stats = *counters;
+        } else if (const auto* status = std::get_if<StatusReport>(&report)) {
+            show_gathered();
+            _show_status(status->status);
+        }
+    }
+    show_gathered();
+    if (more)
+        QMetaObject::invokeMethod(this, &AppUI::_take_reports, Qt::QueuedConnection);
 }
 
 void AppUI::_show_status(const QString& status) {

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace pressiva::ui {
 
@@ -35,8 +36,14 @@ ProfilesCard::ProfilesCard(const QStringList& profiles, const QString& active, Q
     place(prof_grid, field_caption(prof_row, QStringLiteral("Active profile")), {0, 0},
           Sticky::West, {.right = 10});
     profile_combo_ = read_only_combo(prof_row);
-    profile_combo_->addItems(profiles);
-    set_combo_text(profile_combo_, active);
+    // Sized by its column, not by its entries: measuring every name of a long list would
+    // cost more than the rest of the window, and the column is wider than a name anyway.
+    profile_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // That policy makes room for an icon's height; the entries have no icons, and the list
+    // keeps the height of its text alone.
+    profile_combo_->setIconSize(QSize(0, 0));
+    set_profiles(profiles);
+    set_active_name(active);
     place(prof_grid, profile_combo_, {0, 1}, Sticky::Fill);
 
     auto* btns = plain_box(this);
@@ -79,15 +86,39 @@ QString ProfilesCard::active_name() const {
     return combo_text(profile_combo_);
 }
 
+qsizetype ProfilesCard::place_of(const QString& name) const {
+    // Code point order is the byte order of UTF-8; QString's own compares UTF-16 units.
+    const QByteArray key = name.toUtf8();
+    const auto found = std::lower_bound(
+        profiles_.cbegin(), profiles_.cend(), key,
+        [](const QString& listed, const QByteArray& wanted) { return listed.toUtf8() < wanted; });
+    return found - profiles_.cbegin();
+}
+
 void ProfilesCard::set_active_name(const QString& name) {
-    set_combo_text(profile_combo_, name);
+    const qsizetype place = place_of(name);
+    const bool listed = place < profiles_.size() && profiles_[place] == name;
+    profile_combo_->setPlaceholderText(listed ? QString() : name);
+    profile_combo_->setCurrentIndex(listed ? static_cast<int>(place) : -1);
 }
 
 void ProfilesCard::set_profiles(const QStringList& profiles) {
     const QString shown = active_name();
     // Replacing the entries emits no `activated`, so this never counts as a pick.
     profile_combo_->clear();
-    profile_combo_->addItems(profiles);
+    profiles_ = profiles;
+    profile_combo_->addItems(profiles_);
+    set_active_name(shown);
+}
+
+void ProfilesCard::add_profile(const QString& name) {
+    const qsizetype place = place_of(name);
+    if (place < profiles_.size() && profiles_[place] == name) {
+        return;
+    }
+    const QString shown = active_name();
+    profiles_.insert(place, name);
+    profile_combo_->insertItem(static_cast<int>(place), name);
     set_active_name(shown);
 }
 

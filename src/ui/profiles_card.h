@@ -27,9 +27,16 @@ public:
     QPushButton* delete_button() const { return delete_btn_; }
 
     QString active_name() const;
+    // Shows `name`: its entry when listed, otherwise the name over no entry.
     void set_active_name(const QString& name);
-    // Replaces the list's entries and keeps the name it showed; this is no pick.
+    // Replaces the list's entries and keeps the name it showed; this is no pick. `profiles`
+    // are in code point order, as the store lists them.
     void set_profiles(const QStringList& profiles);
+    // Lists one more profile in its place in that order and keeps the name shown; a name
+    // already listed changes nothing.
+    void add_profile(const QString& name);
+    // The listed names, in the list's order.
+    const QStringList& profiles() const { return profiles_; }
 
 signals:
     void profile_picked();
@@ -38,6 +45,10 @@ signals:
     void delete_requested();
 
 private:
+    // Where `name` is or would go in profiles_.
+    qsizetype place_of(const QString& name) const;
+
+    QStringList profiles_;
     QComboBox* profile_combo_ = nullptr;
     QPushButton* save_btn_ = nullptr;
     QPushButton* save_as_btn_ = nullptr;

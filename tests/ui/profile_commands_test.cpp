@@ -4,6 +4,7 @@
 #include "ui_test_support.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -111,6 +112,35 @@ TEST(ProfileCommands, SaveAsStoresTheTrimmedNameSelectsItAndWritesTwice) {
     EXPECT_EQ(window.profile_combo->count(), 2);
     ASSERT_TRUE(wait_for_log_line(window, QStringLiteral("Profile saved as 'Work'")));
     EXPECT_EQ(log_entry(window, QStringLiteral("Profile saved as 'Work'")).colour, SUCCESS_COLOUR);
+}
+
+QStringList combo_items(const QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+// Each Save As puts its one new name into the list where the store lists it: code point order
+// (U+FFFD before U+1F600 by code point, after its surrogates in UTF-16), a name already
+// listed stays once, and the list shows the name saved.
+TEST(ProfileCommands, SaveAsPutsEachNewNameInTheStoresOrder) {
+    WindowHarness ui;
+    AppUI& window = ui.window();
+    const QStringList names = {QStringLiteral("Work"),       QStringLiteral("\U0001F600 smile"),
+                               QStringLiteral("\uFFFD odd"), QStringLiteral("Alpha"),
+                               QStringLiteral("Zulu"),       QStringLiteral("Work"),
+                               QStringLiteral("default"),    QStringLiteral("Default"),
+                               QStringLiteral("\u00C4rger")};
+    for (const QString& name : names) {
+        ui.dialogs().prompt_answers = {name};
+        click(window.save_as_btn);
+        EXPECT_EQ(combo_items(window.profile_combo), window.store->list_profiles())
+            << name.toStdString();
+        EXPECT_EQ(window.active_profile_name(), name);
+        EXPECT_EQ(window.profile_combo->currentText(), name);
+    }
+    EXPECT_EQ(window.profile_combo->count(), 8);
 }
 
 class SaveAsWithoutAName : public ::testing::TestWithParam<QString> {};

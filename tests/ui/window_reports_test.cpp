@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <gtest/gtest.h>
 #include <thread>
@@ -188,6 +189,44 @@ TEST(ActivityLogView, KeepsTheOrderOfReportsFromAnotherThread) {
     expected << QStringLiteral("after the worker");
     EXPECT_EQ(log_lines(window), expected);
     EXPECT_EQ(window.presses_var(), QString::number(LINES - 1));
+}
+
+// A run's burst: lines made on the worker with the time they were made at, among counter
+// updates, while the window's thread is busy. They are all shown, in
+// the order made and with their own time stamps, in one insertion rather than one per line,
+// and the counters end at the last values sent.
+TEST(ActivityLogView, ShowsABurstFromTheEngineWholeInOrderAndInOneInsertion) {
+    QuietWindow quiet;
+    AppUI& window = quiet.window();
+    const EngineCallbacks callbacks = window.engine_callbacks();
+    constexpr int LINES = 500;
+    QStringList expected;
+    for (int i = 0; i < LINES; ++i) {
+        // Stamps that no clock of the window could make: each line keeps the one it came with.
+        expected << QStringLiteral("[%1:%2:%3] Pressed 'e' (#%4)")
+                        .arg(i / 3600 % 24, 2, 10, QLatin1Char('0'))
+                        .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                        .arg(i % 60, 2, 10, QLatin1Char('0'))
+                        .arg(i + 1);
+    }
+    std::thread worker([&] {
+        for (int i = 0; i < LINES; ++i) {
+            callbacks.log(expected[i].toStdString(), "info");
+            callbacks.stats(i + 1, i / 10);
+        }
+    });
+    worker.join();
+
+    int insertions = 0;
+    QObject::connect(window.log_text->document(), &QTextDocument::contentsChange,
+                     [&insertions] { ++insertions; });
+    ASSERT_TRUE(wait_until([&] { return log_lines(window).size() == LINES; }));
+    run_posted_events();
+
+    EXPECT_EQ(log_lines(window), expected);
+    EXPECT_EQ(window.presses_var(), QString::number(LINES));
+    EXPECT_EQ(window.runtime_var(), QStringLiteral("0:00:49"));
+    EXPECT_EQ(insertions, 1);
 }
 
 // ---- the status pill --------------------------------------------------------------------

@@ -1,0 +1,37 @@
+#include "ui/report_queue.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace pressiva::ui {
+
+bool ReportQueue::push(Report report) {
+    const std::lock_guard lock(mutex_);
+    if (std::holds_alternative<StatsReport>(report) && !reports_.empty() &&
+        std::holds_alternative<StatsReport>(reports_.back())) {
+        reports_.back() = std::move(report);
+    } else {
+        reports_.push_back(std::move(report));
+    }
+    return !std::exchange(take_arranged_, true);
+}
+
+std::vector<Report> ReportQueue::take_batch(bool& more) {
+    const std::lock_guard lock(mutex_);
+    const auto status = std::find_if(reports_.begin(), reports_.end(), [](const Report& report) {
+        return std::holds_alternative<StatusReport>(report);
+    });
+    if (status == reports_.end() || status + 1 == reports_.end()) {
+        more = false;
+        take_arranged_ = false;
+        return std::exchange(reports_, {});
+    }
+    std::vector<Report> batch(std::make_move_iterator(reports_.begin()),
+                              std::make_move_iterator(status + 1));
+    reports_.erase(reports_.begin(), status + 1);
+    more = true; // the caller arranges the next take
+    return batch;
+}
+
+} // namespace pressiva::ui
