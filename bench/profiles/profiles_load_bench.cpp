@@ -16,6 +16,7 @@
 #include "../startup/resident_memory.h"
 #include "keyboard/fake/fake_keyboard.h"
 #include "storage/profile_store.h"
+#include "ui/after_first_frame.h"
 #include "ui/app_ui.h"
 
 #include <QApplication>
@@ -89,6 +90,10 @@ int measure_memory(long count) {
     const long before_kib = resident_kib("/proc/self/status");
     pressiva::storage::ProfileStore store;
     const long after_kib = resident_kib("/proc/self/status");
+    // The window hands the heap's free memory back after its first frame; what stays is the
+    // store's own.
+    pressiva::ui::release_free_heap();
+    const long kept_kib = resident_kib("/proc/self/status");
     const double per_profile = (after_kib - before_kib) * 1024.0 / static_cast<double>(count);
     const auto per = [count](qint64 bytes) {
         return static_cast<double>(bytes) / static_cast<double>(count);
@@ -99,6 +104,10 @@ int measure_memory(long count) {
                 "(%.2fx and %.2fx)\n",
                 count, after_kib - before_kib, per_profile, per(file_bytes), written,
                 per_profile / per(file_bytes), per_profile / written);
+    const double kept_per_profile = (kept_kib - before_kib) * 1024.0 / static_cast<double>(count);
+    std::printf("  once the free heap is handed back, as the window does after its first "
+                "frame: %ld KiB, %.0f bytes a profile (%.2fx the file as the store writes it)\n",
+                kept_kib - before_kib, kept_per_profile, kept_per_profile / written);
     return 0;
 }
 

@@ -5,8 +5,9 @@
 // interval of one "second" lasts SECOND_MS), and the same schedule is replayed by a plain
 // XTEST loop: key down, XSync, hold, key up, XSync, wait. The two take turns, ROUNDS each,
 // and every round counts the CPU time of this process (CLOCK_PROCESS_CPUTIME_ID) and of the X
-// server's main thread (/proc/<pid>/schedstat) over its presses. The loop runs while the
-// window is shown and idle, so both figures include the same idle window.
+// server's main thread (/proc/<pid>/schedstat) over its presses, divided by the presses made.
+// The loop runs while the window is shown and idle, so both figures include the same idle
+// window; while the window runs, the bench waits in its event loop without polling.
 // usage: scripts/with-xvfb.sh <build>/bench/startup/press_cost_bench [presses a round]
 
 #include "keyboard/keyboard.h"
@@ -14,9 +15,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -105,23 +108,27 @@ Cost reference_loop(Display* display, Meter& meter, int presses) {
     return meter.per_press(presses);
 }
 
+// Lets the window's event loop run for `duration` without polling it: the bench itself must
+// cost nothing while it measures.
+void run_event_loop_for(std::chrono::milliseconds duration) {
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 Cost window_run(pressiva::ui::AppUI& window, Meter& meter, int presses) {
-    const long long first = window.engine->presses();
     window.on_start();
-    // The first press is not counted: the run's start costs more than a press.
-    while (window.engine->presses() < first + 1) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // The run's start costs more than a press: the count begins after the first press.
+    while (window.engine->presses() < 1) {
+        run_event_loop_for(5ms);
     }
+    const long long first = window.engine->presses();
     meter.start();
-    while (window.engine->presses() < first + 1 + presses) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    const Cost cost = meter.per_press(presses);
+    run_event_loop_for(presses *
+                       std::chrono::duration_cast<std::chrono::milliseconds>(SECOND + HOLD));
+    const Cost cost = meter.per_press(static_cast<int>(window.engine->presses() - first));
     window.on_stop();
-    const Clock::time_point settle = Clock::now() + 300ms;
-    while (Clock::now() < settle) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
+    run_event_loop_for(300ms);
     return cost;
 }
 
