@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine for ctest and gtest_discover_tests.
-# usage: run-with-wine.sh program.exe [arguments...]
+# usage: run-with-wine.sh [--dll-dir FOLDER]... program.exe [arguments...]
+# Each --dll-dir (a Linux path) goes on Wine's DLL search path (WINEPATH), for the DLLs that the
+# program loads from outside its own folder: the compiler's C++ runtime, Qt.
 #
 # The program's output goes through files: Wine's helper processes that a program may start
 # (wineserver, explorer.exe for the desktop, services.exe) inherit its standard output, and
 # ctest would otherwise wait for them to exit, seconds after the program itself has ended.
 set -uo pipefail
+wine_path=${WINEPATH:-}
+while [[ ${1:-} == --dll-dir ]]; do
+  wine_path+="${wine_path:+;}Z:${2//\//\\}"
+  shift 2
+done
+export WINEPATH=$wine_path
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
