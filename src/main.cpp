@@ -2,6 +2,7 @@
 
 #include "app/close_requests.h"
 #include "app/command_line.h"
+#include "app/dpi_awareness.h"
 #include "app/launch_actions.h"
 #include "app/single_instance.h"
 #include "storage/app_paths.h"
@@ -20,12 +21,6 @@
 #include <optional>
 #include <string>
 
-#ifdef Q_OS_WIN
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
-
 namespace {
 
 using namespace pressiva;
@@ -33,21 +28,6 @@ using namespace pressiva;
 // How long a launch waits for a copy that holds the lock but does not answer yet (it may
 // still be opening its window).
 constexpr std::chrono::milliseconds RUNNING_COPY_PATIENCE(10000);
-
-#ifdef Q_OS_WIN
-// Asks for system DPI awareness. Called after QApplication, which has already declared the
-// finer per-monitor awareness; the system then refuses this call and Qt's choice stays. The
-// result is not looked at.
-void declare_dpi_awareness() {
-    using SetAwareness = HRESULT(WINAPI*)(int);
-    if (HMODULE shcore = LoadLibraryW(L"Shcore.dll")) {
-        if (auto set = reinterpret_cast<SetAwareness>(
-                reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness"))))
-            set(1);
-        FreeLibrary(shcore);
-    }
-}
-#endif
 
 int start_failure(const std::exception& error) {
     std::fprintf(stderr, "Pressiva could not start: %s\n", error.what());
@@ -73,9 +53,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Pressiva"));
     // The desktop entry's name: Wayland's app id, so that docks group the window under it.
     QGuiApplication::setDesktopFileName(QStringLiteral(PRESSIVA_APP_ID));
-#ifdef Q_OS_WIN
-    declare_dpi_awareness();
-#endif
+    app::declare_dpi_awareness();
 
     // One copy per user and data folder: a later launch hands its request to the running copy.
     app::InstanceClaim instance;

@@ -4,15 +4,12 @@
 // and releases a held key.
 
 #include "app/close_requests.h"
+#include "keyboard/windows/win32_api.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <atomic>
-
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 
 namespace pressiva::app {
 namespace {

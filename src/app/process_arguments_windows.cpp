@@ -1,10 +1,7 @@
 #include "app/command_line.h"
-
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
 // shellapi.h needs what windows.h declares, so the order stays.
 // clang-format off
-#include <windows.h>
+#include "keyboard/windows/win32_api.h"
 #include <shellapi.h>
 // clang-format on
 
