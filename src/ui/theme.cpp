@@ -9,13 +9,16 @@ namespace pressiva::ui {
 
 namespace {
 
+// The few symbols of the captions come from a small font that travels with the program
+// (assets/make_symbol_font.py, assets/make_symbol_outlines.py), so that they show whether or
+// not an emoji font is installed. Where Qt draws text with FreeType it holds the emoji font's
+// colour pictures, which are faster to draw than the full font's large ones; on Windows, whose
+// text engines draw no such pictures, it holds outlines traced from them. The system's emoji
+// family follows for any other symbol.
 #ifdef Q_OS_WIN
-const QStringList SYMBOL_FAMILIES = {QStringLiteral("Noto Color Emoji")};
+const QStringList SYMBOL_FAMILIES = {QStringLiteral("Pressiva Symbols"),
+                                     QStringLiteral("Segoe UI Emoji")};
 #else
-// The few symbols of the captions come from a small copy of the emoji font that travels with
-// the program (assets/make_symbol_font.py): drawing them from the full font decodes its large
-// pictures again for every caption size, which slowed the window's first frame noticeably. The
-// emoji family follows for any other symbol.
 const QStringList SYMBOL_FAMILIES = {QStringLiteral("Pressiva Symbols"),
                                      QStringLiteral("Noto Color Emoji")};
 #endif
@@ -45,12 +48,11 @@ QStringList families_led_by(const QString& design_face, const QStringList& text_
 } // namespace
 
 void register_symbol_font() {
-#ifndef Q_OS_WIN
-    // The font database belongs to the process, and every window of it shares the font.
+    // The font database belongs to the process, and every window of it shares the font. The
+    // build puts the platform's form of the font under this name.
     static const bool registered =
         QFontDatabase::addApplicationFont(QStringLiteral(":/pressiva/assets/symbols.ttf")) >= 0;
     Q_UNUSED(registered);
-#endif
 }
 
 QFont ui_font(int point_size, bool bold) {
