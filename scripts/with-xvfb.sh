@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs a command with DISPLAY set to a fresh Xvfb on a free display number, and stops the
 # server afterwards.   usage: scripts/with-xvfb.sh command [args...]
+# XVFB_SCREEN sets the screen's size and depth (default 1280x1024x24).
 set -euo pipefail
+screen=${XVFB_SCREEN:-1280x1024x24}
 
 for n in $(seq 90 199); do
   [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
   # -noreset: by default Xvfb resets when its last client leaves, and refuses or drops the
   # connections that arrive meanwhile, which makes tests that connect one after another flaky.
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 "$screen" -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 100); do
     if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then break; fi
