@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/dpi_awareness.h"
 #include "app/launch_actions.h"
+#include "app/process_setup.h"
 #include "app/single_instance.h"
 #include "storage/app_paths.h"
 #include "ui/app_ui.h"
@@ -37,6 +38,7 @@ int start_failure(const std::exception& error) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    app::set_up_process();
     const app::CommandLine command_line =
         app::parse_command_line(app::process_arguments(argc, argv));
     if (command_line.outcome != app::CommandLine::Outcome::launch)
