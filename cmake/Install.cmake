@@ -1,8 +1,8 @@
 # cmake --install: the pressiva executable (its data files are built into it) and its guardian.
 # On Linux the desktop integration and the documents that the .deb carries go with it (under
-# /usr there); on Windows the Qt DLLs and plugins (windeployqt) and the compiler's runtime DLLs
-# go beside it, so that the installed folder runs on a machine without Qt or Visual Studio. The
-# packages are made from this tree (cmake/Packaging.cmake).
+# /usr there); on Windows the Qt DLLs and plugins (windeployqt, or a list of them where it is
+# missing) and the compiler's runtime DLLs go beside it, so that the installed folder runs on a
+# machine without Qt or a compiler. The packages are made from this tree (cmake/Packaging.cmake).
 if(NOT TARGET pressiva)
   return()
 endif()
@@ -72,32 +72,50 @@ endif()
 if(NOT WIN32)
   return()
 endif()
+# Qt's targets of this folder: the ones that src/ found are not seen here.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Network)
 
-set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${CMAKE_INSTALL_BINDIR})
-include(InstallRequiredSystemLibraries)
+# The compiler's runtime beside pressiva.exe: mingw-w64's C++ runtime DLLs, which the program and
+# the Qt DLLs share, or the Visual C++ runtime.
+if(MINGW)
+  include(${CMAKE_CURRENT_LIST_DIR}/MingwRuntime.cmake)
+  pressiva_mingw_runtime_dlls(pressiva_runtime_dlls)
+  install(FILES ${pressiva_runtime_dlls} DESTINATION ${CMAKE_INSTALL_BINDIR})
+else()
+  set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${CMAKE_INSTALL_BINDIR})
+  include(InstallRequiredSystemLibraries)
+endif()
 
 # Qt 6.5 and later have windeployqt in qtbase (Qt6::windeployqt); otherwise it sits beside
-# qmake, and vcpkg keeps Qt's host tools in tools/Qt6/bin.
+# qmake, and vcpkg keeps Qt's host tools in tools/Qt6/bin. A cross build has none that runs here.
 if(TARGET Qt6::windeployqt)
   set(PRESSIVA_WINDEPLOYQT "$<TARGET_FILE:Qt6::windeployqt>")
-else()
+elseif(NOT CMAKE_CROSSCOMPILING)
   find_program(PRESSIVA_WINDEPLOYQT NAMES windeployqt windeployqt6
                HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/tools/Qt6/bin")
 endif()
-if(NOT PRESSIVA_WINDEPLOYQT)
-  message(WARNING "windeployqt was not found: the installed pressiva.exe will need Qt's DLLs "
-                  "on the PATH")
+
+if(PRESSIVA_WINDEPLOYQT)
+  install(CODE "
+    set(pressiva_exe \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:pressiva>\")
+    message(STATUS \"Deploying Qt beside \${pressiva_exe}\")
+    execute_process(
+      COMMAND \"${PRESSIVA_WINDEPLOYQT}\" --no-translations --no-compiler-runtime
+              --no-system-d3d-compiler --no-opengl-sw \"\${pressiva_exe}\"
+      RESULT_VARIABLE windeployqt_result)
+    if(NOT windeployqt_result EQUAL 0)
+      message(FATAL_ERROR \"windeployqt failed (\${windeployqt_result}) for \${pressiva_exe}\")
+    endif()
+  ")
   return()
 endif()
 
-install(CODE "
-  set(pressiva_exe \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:pressiva>\")
-  message(STATUS \"Deploying Qt beside \${pressiva_exe}\")
-  execute_process(
-    COMMAND \"${PRESSIVA_WINDEPLOYQT}\" --no-translations --no-compiler-runtime
-            --no-system-d3d-compiler --no-opengl-sw \"\${pressiva_exe}\"
-    RESULT_VARIABLE windeployqt_result)
-  if(NOT windeployqt_result EQUAL 0)
-    message(FATAL_ERROR \"windeployqt failed (\${windeployqt_result}) for \${pressiva_exe}\")
-  endif()
-")
+# Without windeployqt: what pressiva.exe loads of Qt, named. The modules it links; the Windows
+# platform plugin, without which no window opens; the ICO reader of the window icon. The
+# application style draws every widget, so no Windows style plugin is needed.
+foreach(module Core Gui Widgets Network)
+  install(FILES $<TARGET_FILE:Qt6::${module}> DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
+        DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms)
+install(FILES $<TARGET_FILE:Qt6::QICOPlugin> DESTINATION ${CMAKE_INSTALL_BINDIR}/imageformats)

@@ -2,9 +2,10 @@
 #   Linux:   a .deb for Debian 12 / Ubuntu, whose dependencies dpkg-shlibdeps reads from the
 #            pressiva binary itself.
 #   Windows: an MSI installer (WiX Toolset 3) that installs for the current user without
-#            administrator rights, and a portable zip of the same folder.
-# scripts/package.sh builds the .deb in Release; the README's Windows section gives the two
-# Windows commands.
+#            administrator rights, and a portable zip of the same folder. A cross build makes
+#            the same MSI with wixl instead (packaging/windows/pressiva-wixl.wxs.in).
+# scripts/package.sh builds the .deb in Release, scripts/package-windows.sh the Windows packages
+# of a cross build; the README's Windows section gives the native commands.
 if(NOT TARGET pressiva)
   return()
 endif()
@@ -24,8 +25,10 @@ set(CPACK_SOURCE_GENERATOR "")
 if(WIN32)
   set(CPACK_GENERATOR WIX ZIP)
   set(CPACK_PACKAGE_FILE_NAME "pressiva-${PROJECT_VERSION}-win64")
-  # A Start-menu shortcut "Pressiva" to bin/pressiva.exe, which shows the program's own icon.
+  # A Start-menu shortcut "Pressiva" to bin/pressiva.exe, which shows the program's own icon,
+  # directly in the Programs folder of the Start menu.
   set(CPACK_PACKAGE_EXECUTABLES pressiva Pressiva)
+  set(CPACK_WIX_PROGRAM_MENU_FOLDER .)
   # Keep this GUID for every release: it is how Windows Installer knows that a newer MSI
   # replaces an older one instead of installing beside it.
   set(CPACK_WIX_UPGRADE_GUID "45ACD3F7-2CD0-4550-BF0D-F24ED55A7B2C")
@@ -38,6 +41,9 @@ if(WIN32)
   set(CPACK_WIX_TEMPLATE "${PROJECT_SOURCE_DIR}/packaging/windows/pressiva.wxs.in")
   set(CPACK_WIX_PROPERTY_ALLUSERS 2)
   set(CPACK_WIX_PROPERTY_MSIINSTALLPERUSER 1)
+  # The same installer as wixl builds it, from the same settings.
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/pressiva-wixl.wxs.in
+                 ${PROJECT_BINARY_DIR}/pressiva-wixl.wxs @ONLY)
 elseif(UNIX AND NOT APPLE)
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
