@@ -21,9 +21,13 @@ packages=(
 # Qt's Wayland plugin for the key recorder and what the machine runs.
 packages+=(qemu-system-x86 linux-image-amd64 busybox cpio kmod xz-utils udev seatd sway
            qt6-wayland python3-evdev)
-# Cross-compiling the Windows keyboard and engine and running their tests under Wine.
+# The Windows build and its tests under Wine (scripts/test-windows.sh): mingw-w64 with POSIX
+# threads; Qt for Windows built from Debian's qt6-base source (dpkg-dev, perl, the host's Qt
+# tools); Wine with a window manager, a system tray and the X tools that drive and photograph
+# it; wixl for the MSI, unzip for the zip.
 if [[ "${PRESSIVA_SKIP_WINDOWS:-0}" != 1 ]]; then
-  packages+=(g++-mingw-w64-x86-64 wine64 wine googletest)
+  packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest perl
+    qt6-base-dev-tools wine64 wine openbox trayer xdotool imagemagick bc unzip wixl)
 fi
 # The fuzzers and the sanitizer runs of CI.
 if [[ "${PRESSIVA_WITH_CLANG:-0}" == 1 ]]; then

@@ -1,71 +1,63 @@
 #!/usr/bin/env bash
-# Cross-compiles the keyboard and engine layers, the Win32 keyboard, the guardian
-# (pressiva-guardian.exe) and their tests for Windows with mingw-w64 into build-mingw/, and runs
-# the tests under Wine on a private Xvfb, in a throw-away Wine prefix; among them, a process
-# that holds keys is ended with TerminateProcess and its guardian must let go of them.
+# The Windows part of the tests, from Linux: builds the whole of Pressiva for 64-bit Windows
+# with mingw-w64 against Qt for Windows (scripts/build-windows.sh; Qt is built once and cached),
+# runs the test programs under Wine, uses the deployed pressiva.exe under Wine as a user would
+# (scripts/test-windows-app.sh), and makes the MSI and the zip and installs them under Wine
+# (scripts/package-windows.sh, scripts/test-windows-installer.sh). Each part runs on a private
+# Xvfb in a throw-away Wine prefix. Among the tests, a process that holds keys is ended with
+# TerminateProcess and its guardian (pressiva-guardian.exe) must let go of them.
 #   usage: scripts/test-windows.sh [extra ctest arguments...]
+# PRESSIVA_WERROR=ON treats compiler warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir=build-mingw
-gtest_source=/usr/src/googletest
+build_dir=build-windows
+step() { echo "== [windows $((SECONDS / 60))m$((SECONDS % 60))s] $*"; }
 
 missing=()
-for tool in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb cmake ninja; do
+for tool in wine wineserver Xvfb xdpyinfo openbox trayer xdotool xprop xwininfo import bc unzip \
+  wixl wixl-heat; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
-[[ -d $gtest_source ]] || missing+=("$gtest_source")
 if ((${#missing[@]})); then
-  echo "test-windows: missing ${missing[*]}." >&2
-  echo "  Install them with: sudo apt-get install -y g++-mingw-w64-x86-64 wine64 wine googletest xvfb" >&2
+  echo "test-windows: missing ${missing[*]} (scripts/setup.sh installs what is needed)." >&2
   exit 1
 fi
 
-# PRESSIVA_NO_DEBUG_INFO=1 (CI): the same optimisation without debug information.
-flags=()
-if [[ "${PRESSIVA_NO_DEBUG_INFO:-0}" == 1 ]]; then
-  flags+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
-fi
-# Tests are listed at ctest time (PRE_TEST), when Wine and its display are up, not at build time.
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
-  -DPRESSIVA_WITH_QT=OFF -DPRESSIVA_BENCH=OFF -DPRESSIVA_FUZZ=OFF \
-  -DPRESSIVA_GTEST_SOURCE_DIR="$gtest_source" \
-  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
-  -DPRESSIVA_WERROR="${PRESSIVA_WERROR:-OFF}" >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+step "build (scripts/build-windows.sh)"
+scripts/build-windows.sh "$build_dir"
 
-wine_prefix=$(mktemp -d "${TMPDIR:-/tmp}/pressiva-wine.XXXXXX")
-cleanup() {
-  WINEPREFIX="$wine_prefix" wineserver -k 2>/dev/null || true
-  rm -rf "$wine_prefix"
-}
-trap cleanup EXIT
-
-export WINEPREFIX="$wine_prefix" WINEARCH=win64 WINEDEBUG=-all
-# No Mono or Gecko installer dialogs: the tests need neither .NET nor HTML.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-
-# Wine's user32 (SendInput, GetAsyncKeyState, keyboard hooks) needs an X display.
-scripts/with-xvfb.sh bash -c '
+# The window tests show their windows on Wine's desktop, whose screen is the Xvfb's: the size of
+# the offscreen screen that they use on Linux.
+step "test programs under Wine"
+XVFB_SCREEN=1920x1080x24 scripts/with-xvfb.sh bash -c '
   set -euo pipefail
+  source scripts/lib/wine-desktop.sh
   build_dir=$1
   shift
-  echo "== Wine prefix (wineboot)"
-  wineboot -i >/dev/null 2>&1
-  # One wineserver for the whole run (the one of wineboot ends by itself first), so that each
-  # test program starts in a fraction of a second instead of starting Wine'"'"'s services anew.
-  wineserver -w
-  wineserver -p
-  echo "== SendInput and GetAsyncKeyState under Wine"
-  if ! wine "$build_dir/tests/windows/sendinput_check.exe"; then
+  prefix=$(mktemp -d "${TMPDIR:-/tmp}/pressiva-wine.XXXXXX")
+  trap "wine_session_stop; rm -rf \"\$prefix\"" EXIT
+  wine_prefix_start "$prefix"
+  if ! cmake/run-with-wine.sh --dll-dir "$PWD/$build_dir/deploy/bin" \
+    "$build_dir/tests/windows/sendinput_check.exe"; then
     echo "test-windows: Wine on this machine does not let a program inject keys and read them" >&2
     echo "back; the tests of the Win32 keyboard cannot run here." >&2
     exit 1
   fi
-  echo "== tests under Wine"
-  status=0
-  ctest --test-dir "$build_dir" --output-on-failure --timeout 120 "$@" || status=$?
-  wineserver -k || true
-  exit "$status"
+  ctest --test-dir "$build_dir" --output-on-failure --timeout 300 "$@"
 ' test-windows "$build_dir" "$@"
+
+step "pressiva.exe under Wine (scripts/test-windows-app.sh)"
+XVFB_SCREEN=1366x768x24 scripts/with-xvfb.sh scripts/test-windows-app.sh "$build_dir/deploy" \
+  "$build_dir/tests/windows/key_recorder.exe" "$build_dir/wine-run"
+
+step "packages (scripts/package-windows.sh)"
+packages=$(scripts/package-windows.sh "$build_dir")
+echo "$packages"
+msi=$(grep '\.msi$' <<<"$packages")
+zip=$(grep '\.zip$' <<<"$packages")
+
+step "the MSI and the zip under Wine (scripts/test-windows-installer.sh)"
+XVFB_SCREEN=1366x768x24 scripts/with-xvfb.sh scripts/test-windows-installer.sh "$msi" "$zip" \
+  "$build_dir/tests/windows/key_recorder.exe" "$build_dir/deploy"
+step "Windows: all passed"

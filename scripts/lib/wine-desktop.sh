@@ -1,0 +1,75 @@
+# Helpers of the scripts that use Windows programs under Wine as a user would, on the X display
+# in DISPLAY (a private Xvfb, see scripts/with-xvfb.sh). Sourced, not run.
+#
+#   desktop_start          a window manager (openbox) and a system tray (trayer) on the display
+#   wine_prefix_start DIR  a fresh 64-bit Wine prefix in DIR with its server kept running
+#   wine_session_stop      ends the Wine server and the desktop that these started
+#   wait_for_window REGEX SECONDS     waits for a visible window whose title matches; prints its id
+#   wait_for_exit PID SECONDS         waits for a process to end; returns its status, 124 on timeout
+
+desktop_pids=()
+
+desktop_start() {
+  openbox >/dev/null 2>&1 &
+  desktop_pids+=($!)
+  # A tray on the screen's edge that docks other programs' icons (the X system tray protocol,
+  # which Wine serves for Windows programs' notification-area icons).
+  trayer --edge top --align right --widthtype request --height 24 --transparent false \
+    >/dev/null 2>&1 &
+  desktop_pids+=($!)
+  local _
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+}
+
+wine_prefix_start() {
+  export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all
+  # No Mono or Gecko installer dialogs: nothing here needs .NET or HTML.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  # One server for the rest of the session, so that each program starts in a fraction of a
+  # second instead of starting Wine's services anew.
+  wineserver -p
+}
+
+wine_session_stop() {
+  [[ -n ${WINEPREFIX:-} ]] && wineserver -k 2>/dev/null
+  local pid
+  for pid in "${desktop_pids[@]}"; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  desktop_pids=()
+  return 0
+}
+
+wait_for_window() {
+  local pattern=$1 seconds=$2 id
+  local deadline=$((SECONDS + seconds))
+  while ((SECONDS < deadline)); do
+    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
+    if [[ -n $id ]]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_for_exit() {
+  local pid=$1 seconds=$2
+  local deadline=$((SECONDS + seconds))
+  while kill -0 "$pid" 2>/dev/null; do
+    if ((SECONDS >= deadline)); then
+      return 124
+    fi
+    sleep 0.1
+  done
+  local status=0
+  wait "$pid" || status=$?
+  return "$status"
+}
