@@ -30,7 +30,7 @@ trap 'rm -rf "$work"' EXIT
 (cd "$deploy/bin" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) |
   wixl-heat -p "" --component-group CG.pressiva --var var.BinDir --directory-ref BINDIR \
     --win64 >"$work/files.wxs"
-wixl --arch x64 -D Win64=yes -D BinDir="$deploy/bin" -o "dist/$name.msi" \
+wixl --arch x64 -D Win64=yes -D BinDir="$deploy/bin" -D Icon=assets/icon.ico -o "dist/$name.msi" \
   "$build_dir/pressiva-wixl.wxs" "$work/files.wxs"
 echo "dist/$name.msi"
 
