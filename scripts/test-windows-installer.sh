@@ -65,7 +65,7 @@ wine_prefix_start "$work/prefix"
 drive_listing >"$work/before.txt"
 
 step "msiexec /i $(basename "$msi") /qn"
-wine msiexec /i "$(windows_path "$msi")" /qn || fail "msiexec /i ended with status $?"
+timeout 180 wine msiexec /i "$(windows_path "$msi")" /qn || fail "msiexec /i ended with status $? (124: still running after 180 s)"
 wineserver -w
 drive_listing >"$work/installed.txt"
 comm -13 "$work/before.txt" "$work/installed.txt" >"$work/added.txt"
@@ -90,7 +90,7 @@ open_and_close "$install_root/bin/pressiva.exe"
 drive_listing >"$work/used.txt"
 
 step "msiexec /x $(basename "$msi") /qn"
-wine msiexec /x "$(windows_path "$msi")" /qn || fail "msiexec /x ended with status $?"
+timeout 180 wine msiexec /x "$(windows_path "$msi")" /qn || fail "msiexec /x ended with status $? (124: still running after 180 s)"
 wineserver -w
 drive_listing >"$work/after.txt"
 # What is left of what the installer added (the data folder is not the installer's).
