@@ -65,8 +65,10 @@ wine_prefix_start "$work/prefix"
 drive_listing >"$work/before.txt"
 
 step "msiexec /i $(basename "$msi") /qn"
+# msiexec returns when the installation is done: Wine's msiexec installs in its own process. No
+# "wineserver -w" after it: the server of this session is persistent (wine_prefix_start), so
+# that would wait for ever.
 timeout 180 wine msiexec /i "$(windows_path "$msi")" /qn || fail "msiexec /i ended with status $? (124: still running after 180 s)"
-wineserver -w
 drive_listing >"$work/installed.txt"
 comm -13 "$work/before.txt" "$work/installed.txt" >"$work/added.txt"
 exe=$(grep -m1 '/Pressiva/bin/pressiva\.exe$' "$work/added.txt" || true)
@@ -91,7 +93,6 @@ drive_listing >"$work/used.txt"
 
 step "msiexec /x $(basename "$msi") /qn"
 timeout 180 wine msiexec /x "$(windows_path "$msi")" /qn || fail "msiexec /x ended with status $? (124: still running after 180 s)"
-wineserver -w
 drive_listing >"$work/after.txt"
 # What is left of what the installer added (the data folder is not the installer's).
 comm -12 "$work/added.txt" "$work/after.txt" | grep -v '/AppData/Roaming/Pressiva' >"$work/left.txt" || true

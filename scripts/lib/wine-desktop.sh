@@ -2,7 +2,8 @@
 # in DISPLAY (a private Xvfb, see scripts/with-xvfb.sh). Sourced, not run.
 #
 #   desktop_start          a window manager (openbox) and a system tray (trayer) on the display
-#   wine_prefix_start DIR  a fresh 64-bit Wine prefix in DIR with its server kept running
+#   wine_prefix_start DIR  a fresh 64-bit Wine prefix in DIR with its server kept running (so
+#                          "wineserver -w" would wait for ever after it)
 #   wine_session_stop      ends the Wine server and the desktop that these started
 #   wait_for_window REGEX SECONDS     waits for a visible window whose title matches; prints its id
 #   wait_for_exit PID SECONDS         waits for a process to end; returns its status, 124 on timeout
@@ -26,9 +27,23 @@ desktop_start() {
 
 wine_prefix_start() {
   export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all
-  # No Mono or Gecko installer dialogs: nothing here needs .NET or HTML.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No Mono or Gecko installer dialogs: nothing here needs .NET or HTML. No menu builder: it
+  # would turn the Start-menu shortcuts that an installer makes into menu entries of the Linux
+  # desktop, in the user's home outside the prefix.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   wineboot -i >/dev/null 2>&1
+  # Wine links the user's Desktop, Documents and the like to the Linux home; made plain
+  # folders of the prefix, so that what a program writes there goes away with the prefix.
+  local link
+  for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [[ -L $link ]]; then
+      rm "$link"
+      mkdir "$link"
+    fi
+  done
+  # A program that crashes ends, with Wine's backtrace on its standard error, instead of
+  # staying alive behind a crash dialog that nobody answers.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wineserver -w
   # One server for the rest of the session, so that each program starts in a fraction of a
   # second instead of starting Wine's services anew.
@@ -36,11 +51,11 @@ wine_prefix_start() {
 }
 
 wine_session_stop() {
-  [[ -n ${WINEPREFIX:-} ]] && wineserver -k 2>/dev/null
+  [[ -n ${WINEPREFIX:-} ]] && { wineserver -k 2>/dev/null || true; }
   local pid
   for pid in "${desktop_pids[@]}"; do
     kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true # killed: status 143, not a failure
   done
   desktop_pids=()
   return 0
