@@ -5,7 +5,10 @@
 # has the property PRESSIVA_ONE_PROCESS_PER_TEST) keeps one test per case.
 #
 # gtest_discover_tests() is replaced for the rest of the project; the PROPERTIES it is given go
-# to the program's one test, and EXTRA_ARGS to its command line.
+# to the program's one test, and EXTRA_ARGS to its command line. A program that keeps one test
+# per case lists them when ctest runs, not at build time: listing them runs the program, which
+# needs Wine and a display that the build does not have.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 function(gtest_discover_tests target)
   get_target_property(one_process_per_test ${target} PRESSIVA_ONE_PROCESS_PER_TEST)
   if(one_process_per_test)

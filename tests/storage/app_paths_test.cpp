@@ -50,6 +50,10 @@ class HomeFolderTest : public TempAppDataTest,
                        public ::testing::WithParamInterface<std::optional<QByteArray>> {};
 
 TEST_P(HomeFolderTest, ServesWhenAppDataIsUnsetOrEmpty) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows names the user's profile folder from the account, not from "
+                    "USERPROFILE, so the fallback cannot be pointed at a temporary folder";
+#endif
     const QString home = temp.filePath(QStringLiteral("home"));
     ASSERT_TRUE(QDir().mkpath(home));
     ScopedEnv home_env("HOME", home.toUtf8());

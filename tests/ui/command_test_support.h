@@ -1,9 +1,10 @@
 #pragma once
 
 // What the command tests share: driving the window as a user does, the log colours, and a
-// counter of writes to the profiles file.
+// counter of writes to the profiles file (profile_write_counter.h).
 
 #include "engine/pressiva_engine.h"
+#include "profile_write_counter.h"
 #include "ui_test_support.h"
 
 #include <QColor>
@@ -92,23 +93,5 @@ inline bool in_order(const QStringList& lines, const QStringList& expected) {
     }
     return next == expected.size();
 }
-
-// Counts the times the profiles file is written (created, replaced or written in place),
-// watching its folder through inotify from construction on.
-class ProfileWriteCounter {
-public:
-    explicit ProfileWriteCounter(const QString& profiles_path);
-    ~ProfileWriteCounter();
-    ProfileWriteCounter(const ProfileWriteCounter&) = delete;
-    ProfileWriteCounter& operator=(const ProfileWriteCounter&) = delete;
-
-    // Writes completed since construction.
-    int writes();
-
-private:
-    int fd_ = -1;
-    std::string file_name_;
-    int writes_ = 0;
-};
 
 } // namespace pressiva::ui::testing

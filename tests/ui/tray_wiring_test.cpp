@@ -60,6 +60,10 @@ bool status_is(WindowHarness& ui, const char* status) {
 }
 
 TEST(TrayWiring, NoTrayOnADesktopWithoutOne) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Qt on Windows always reports a notification area: there is no desktop "
+                    "without one to try";
+#endif
     ASSERT_FALSE(TrayIcon::is_supported()); // the offscreen platform
     EXPECT_EQ(system_tray_icon_factory()(QIcon()), nullptr);
     WindowHarness ui(with_profiles(TWO_PROFILES));
