@@ -119,3 +119,21 @@ endforeach()
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
         DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms)
 install(FILES $<TARGET_FILE:Qt6::QICOPlugin> DESTINATION ${CMAKE_INSTALL_BINDIR}/imageformats)
+
+# The DLLs above come with their symbols (Qt's, the compiler's runtime): an install with
+# stripping (cmake --install --strip, and CPack's, CPACK_STRIP_FILES) strips them as it strips
+# pressiva.exe, which more than halves the deployed folder.
+if(CMAKE_STRIP)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      file(GLOB_RECURSE pressiva_dlls \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/*.dll\")
+      foreach(dll IN LISTS pressiva_dlls)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${dll}\"
+                        RESULT_VARIABLE strip_result)
+        if(NOT strip_result EQUAL 0)
+          message(FATAL_ERROR \"${CMAKE_STRIP} failed (\${strip_result}) for \${dll}\")
+        endif()
+      endforeach()
+    endif()
+  ")
+endif()
