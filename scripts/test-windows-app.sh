@@ -8,7 +8,7 @@
 #     held; holding the stop key there stops it;
 #   - "--start" and "--stop" from later launches start and stop runs of the running copy;
 #   - the profile's hotkey, pressed in the recorder, starts and stops a run;
-#   - the tray icon is docked in the tray;
+#   - the tray icon is docked in the X system tray (trayer), through Wine's explorer.exe;
 #   - closing the window in the middle of a hold ends the process with status 0 and leaves no key
 #     down; closing it is the same without a window manager.
 #   usage: scripts/test-windows-app.sh <deploy-dir> <key_recorder.exe> <output-dir>
@@ -43,6 +43,14 @@ pressiva() { wine "$pressiva_exe" "$@" >>"$out/pressiva-output.log" 2>&1; }
 
 desktop_start
 wine_prefix_start "$work/prefix"
+# The windows that Wine's explorer.exe has docked into trayer's panel: its notification icons.
+tray_icons() {
+  local panel
+  panel=$(xdotool search --classname '^panel$' 2>/dev/null | head -1 || true)
+  [[ -n $panel ]] || { echo 0; return; }
+  xwininfo -children -id "$panel" | grep -c '("explorer.exe" "explorer.exe")' || true
+}
+icons_before_start=$(tray_icons)
 data_dir=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Pressiva
 
 step "first start: the window opens and writes the profiles file"
@@ -193,11 +201,14 @@ run_between "--start and --stop from later launches" \
 run_between "the hotkey F9 starts and stops a run" 'xdotool key F9' 'xdotool key F9'
 
 step "the tray icon"
-# Not yet a check: where Wine docks the icons of its notification area under trayer has not been
-# worked out, so what the tray holds is only shown, with a screenshot.
+# Qt on Windows always reports a notification area. Wine's explorer.exe serves it and, with an X
+# system tray on the screen (trayer's), docks each icon there as a small window of its own, a
+# child of trayer's panel; before Pressiva started the panel held none.
+docked=$(tray_icons)
 import -window root "$out/tray.png"
-tray=$(xdotool search --classname '^trayer$' 2>/dev/null | head -1 || true)
-echo "NOT CHECKED: the tray holds $( [[ -n $tray ]] && xwininfo -children -id "$tray" | grep -c '^ *0x' || echo no) window(s); see $out/tray.png"
+((docked == icons_before_start + 1)) ||
+  fail "the tray holds $docked docked icon(s), $icons_before_start before Pressiva started; see $out/tray.png"
+echo "Pressiva's icon is docked in the X tray (trayer); see $out/tray.png"
 
 step "closing the window in the middle of a hold"
 focus_recorder
