@@ -254,7 +254,12 @@ TEST_P(TrayNotification, SaysWhyARunEndedByItselfOutOfSight) {
         ui.window().showMinimized();
 
     choose(tray, QStringLiteral("Start"));
-    ASSERT_TRUE(status_is(ui, "RUNNING"));
+    // A run limited to two presses may be over before a look at the status sees it running (a
+    // busy machine), so there the presses show that it ran.
+    if (c.end == EndCase::End::PressLimit)
+        ASSERT_TRUE(ui.keyboard().wait_for_presses(2, std::chrono::seconds(5)));
+    else
+        ASSERT_TRUE(status_is(ui, "RUNNING"));
     if (c.end == EndCase::End::StopKey) {
         ASSERT_TRUE(ui.keyboard().wait_for_presses(1, std::chrono::seconds(5)));
         ui.keyboard().set_held("f12", true);
