@@ -45,10 +45,12 @@ desktop_start
 wine_prefix_start "$work/prefix"
 # The windows that Wine's explorer.exe has docked into trayer's panel: its notification icons.
 tray_icons() {
-  local panel
-  panel=$(xdotool search --classname '^panel$' 2>/dev/null | head -1 || true)
-  [[ -n $panel ]] || { echo 0; return; }
-  xwininfo -children -id "$panel" | grep -c '("explorer.exe" "explorer.exe")' || true
+  local panel count total=0
+  for panel in $(xdotool search --classname '^panel$' 2>/dev/null || true); do
+    count=$(xwininfo -tree -id "$panel" | grep -c '("explorer.exe" "explorer.exe")' || true)
+    total=$((total + count))
+  done
+  echo "$total"
 }
 icons_before_start=$(tray_icons)
 data_dir=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Pressiva

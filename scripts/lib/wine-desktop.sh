@@ -54,7 +54,7 @@ wine_session_stop() {
   [[ -n ${WINEPREFIX:-} ]] && { wineserver -k 2>/dev/null || true; }
   local pid
   for pid in "${desktop_pids[@]}"; do
-    kill "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null || true # may have ended already (a test stops the window manager)
     wait "$pid" 2>/dev/null || true # killed: status 143, not a failure
   done
   desktop_pids=()
