@@ -17,7 +17,6 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QThread>
-#include <optional>
 #include <utility>
 
 namespace pressiva::ui {
@@ -78,13 +77,16 @@ void AppUI::_take_reports() {
     // widgets of their own, so the order between them and the lines cannot be seen. A status
     // change comes after everything made before it and ends the batch.
     QList<ActivityLog::Line> lines;
-    std::optional<StatsReport> stats;
+    // A plain value and a flag rather than std::optional: mingw-w64's GCC at -O3 warns that the
+    // optional's members may be read uninitialised.
+    StatsReport stats{0, 0};
+    bool have_stats = false;
     const auto show_gathered = [&] {
         if (!lines.isEmpty())
             activity_log->write_lines(std::exchange(lines, {}));
-        if (stats)
-            _show_stats(stats->presses, stats->runtime_sec);
-        stats.reset();
+        if (have_stats)
+            _show_stats(stats.presses, stats.runtime_sec);
+        have_stats = false;
     };
     bool more = false;
     for (Report& report : reports_.take_batch(more)) {
@@ -92,6 +94,7 @@ void AppUI::_take_reports() {
             lines.append({std::move(line->msg), std::move(line->level)});
         } else if (const auto* counters = std::get_if<StatsReport>(&report)) {
             stats = *counters;
+            have_stats = true;
         } else if (const auto* status = std::get_if<StatusReport>(&report)) {
             show_gathered();
             _show_status(status->status);

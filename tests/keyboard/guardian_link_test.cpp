@@ -3,18 +3,21 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pressiva::keyboard::guardian {
 namespace {
 
-// The table in this process's own memory.
+// The table in this process's own memory, which the test keeps after the link has gone, as the
+// guardian keeps its mapping of the shared table.
 class PlainTable final : public SharedTable {
 public:
-    HeldTable& table() override { return table_; }
+    explicit PlainTable(std::shared_ptr<HeldTable> memory) : memory_(std::move(memory)) {}
+    HeldTable& table() override { return *memory_; }
 
 private:
-    HeldTable table_{};
+    std::shared_ptr<HeldTable> memory_;
 };
 
 // What one guardian started by the link went through.
@@ -31,7 +34,7 @@ struct GuardianScript {
     std::string start_error;  // non-empty: starting throws GuardianError with it
     std::string ready_answer; // what await_ready returns: empty for ready
     std::vector<std::shared_ptr<GuardianLife>> started;
-    HeldTable* table = nullptr; // the table the link made
+    std::shared_ptr<HeldTable> table; // the table the link made
 };
 
 class ScriptedGuardian final : public GuardianProcess {
@@ -60,7 +63,7 @@ protected:
             [this](const GuardianLaunch& launch,
                    SharedTable& shared) -> std::unique_ptr<GuardianProcess> {
                 EXPECT_EQ(launch.arguments, (std::vector<std::string>{"--display", ":7"}));
-                EXPECT_EQ(&shared.table(), script.table);
+                EXPECT_EQ(&shared.table(), script.table.get());
                 if (!script.start_error.empty()) {
                     throw GuardianError(script.start_error);
                 }
@@ -72,9 +75,8 @@ protected:
                 if (!script.table_error.empty()) {
                     throw GuardianError(script.table_error);
                 }
-                auto shared = std::make_unique<PlainTable>();
-                script.table = &shared->table();
-                return shared;
+                script.table = std::make_shared<HeldTable>();
+                return std::make_unique<PlainTable>(script.table);
             });
     }
 
