@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const QString stop_key = QStringLiteral("f12");
+    const std::vector<std::string> keys{"e", "space"};
     try {
-        const QString hotkey = pressiva::ui::parse_toggle_key(text, stop_key);
+        const QString hotkey = pressiva::ui::parse_toggle_key(text, stop_key, keys);
         if (pressiva::ui::trim_text(hotkey) != hotkey || hotkey.toLower() != hotkey ||
             hotkey == stop_key) {
             fail("parse_toggle_key gave a malformed hotkey", text);
