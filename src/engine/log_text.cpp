@@ -1,5 +1,7 @@
 #include "engine/log_text.h"
 
+#include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -34,6 +36,18 @@ std::string one_decimal(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
+}
+
+std::string shortest_decimal(double value) {
+    // The longest fixed text of a double: 309 digits before the point, 767 after it at most,
+    // a sign and the point.
+    std::array<char, 1100> text{};
+    const auto [end, error] =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (error != std::errc()) {
+        return one_decimal(value);
+    }
+    return std::string(text.data(), end);
 }
 
 } // namespace pressiva::log_text

@@ -145,9 +145,8 @@ void PressivaEngine::_run() {
     // The runtime limit ends a pause or a hold on time, not only at the next press. Without
     // one, the deadline lies as far out as the longest pause, which no wait reaches.
     const Clock::time_point limit_deadline =
-        settings.max_minutes > 0
-            ? *_started_at + _pause_of(static_cast<double>(settings.max_minutes) * 60.0)
-            : Clock::now() + MAX_PAUSE;
+        settings.max_minutes > 0 ? *_started_at + _pause_of(settings.max_minutes * 60.0)
+                                 : Clock::now() + MAX_PAUSE;
     EndReason end = EndReason::Stopped;
     std::string end_detail;
     try {
@@ -270,12 +269,13 @@ bool PressivaEngine::_stop_key_held(const keyboard::KeyCombination& keys,
 
 std::string PressivaEngine::_limit_reached(Clock::time_point limit_deadline) const {
     const long long max_presses = _settings.max_presses;
-    const long long max_minutes = _settings.max_minutes;
+    const double max_minutes = _settings.max_minutes;
     if (max_presses > 0 && _presses.load() >= max_presses) {
         return count_of(max_presses, "press", "presses");
     }
     if (max_minutes > 0 && Clock::now() >= limit_deadline) {
-        return count_of(max_minutes, "minute", "minutes");
+        return log_text::shortest_decimal(max_minutes) +
+               (max_minutes == 1.0 ? " minute" : " minutes");
     }
     return {};
 }

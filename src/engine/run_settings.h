@@ -27,6 +27,7 @@ inline constexpr NumberRule SMART_BASE_S{13, 1, 999'999};
 inline constexpr NumberRule SMART_JITTER_PCT{12, 0, 80};
 inline constexpr NumberRule HOLD_MS{30, 10, 60'000};
 inline constexpr NumberRule MAX_PRESSES{0, 0, 999'999}; // 0: no limit
+// Minutes, of which the settings keep a fraction: 0.5 is thirty seconds.
 inline constexpr NumberRule MAX_MINUTES{0, 0, 100'000}; // 0: no limit
 } // namespace run_numbers
 
@@ -49,10 +50,11 @@ struct RunSettings {
     long long smart_base = run_numbers::SMART_BASE_S.default_value;
     long long smart_jitter_pct = run_numbers::SMART_JITTER_PCT.default_value;
     // Run options: how long each key is held down, and the limits that end a run by
-    // themselves.
+    // themselves. The runtime limit is in minutes with any fraction (a limit of seconds is
+    // a fraction of a minute); 0 or less: none.
     long long hold_ms = run_numbers::HOLD_MS.default_value;
     long long max_presses = run_numbers::MAX_PRESSES.default_value;
-    long long max_minutes = run_numbers::MAX_MINUTES.default_value;
+    double max_minutes = static_cast<double>(run_numbers::MAX_MINUTES.default_value);
 
     friend bool operator==(const RunSettings&, const RunSettings&) = default;
 };

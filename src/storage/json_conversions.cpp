@@ -135,6 +135,35 @@ qint64 to_whole_number(const Json& value, const char* member) {
     }
 }
 
+double to_number(const Json& value, const char* member) {
+    switch (value.type()) {
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+        return value.get<double>();
+    case Json::value_t::number_float: {
+        const double number = value.get<double>();
+        if (!std::isfinite(number)) {
+            fail(member, QStringLiteral("expected a number, got a number that is not finite"));
+        }
+        return number;
+    }
+    case Json::value_t::boolean:
+    case Json::value_t::string:
+        return static_cast<double>(to_whole_number(value, member));
+    default:
+        fail(member, QStringLiteral("expected a number, got %1").arg(describe(value)));
+    }
+}
+
+Json number_json(double value) {
+    // 2^63 is exact as a double; every whole double below it and at or above -2^63 fits.
+    constexpr double TWO_POW_63 = 9223372036854775808.0;
+    if (std::trunc(value) == value && value < TWO_POW_63 && value >= -TWO_POW_63) {
+        return static_cast<qint64>(value);
+    }
+    return value;
+}
+
 bool is_truthy(const Json& value) {
     switch (value.type()) {
     case Json::value_t::null:

@@ -20,6 +20,14 @@ QString to_text(const Json& value);
 // decimal number. Throws StorageError naming `member` for everything else.
 qint64 to_whole_number(const Json& value, const char* member);
 
+// Numbers with their fraction, true 1, false 0, texts holding a whole decimal number. Throws
+// StorageError naming `member` for everything else.
+double to_number(const Json& value, const char* member);
+
+// A whole number as an integer, so that it is written without a fraction ("5", not "5.0");
+// any other number as it is.
+Json number_json(double value);
+
 // False for null, false, zero, the empty text, the empty array and the empty object.
 bool is_truthy(const Json& value);
 

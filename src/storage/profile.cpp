@@ -64,6 +64,11 @@ public:
             dict[member] = value;
         }
     }
+    void optional_number(const char* member, double value, const NumberRule& rule) {
+        if (value != static_cast<double>(rule.default_value)) {
+            dict[member] = conv::number_json(value);
+        }
+    }
     void optional_key_name(const char* member, const QString& value) {
         if (!value.isEmpty()) {
             dict[member] = conv::to_utf8(value);
@@ -153,6 +158,11 @@ public:
     }
     void optional_number(const char* member, long long& field, const NumberRule& /*rule*/) {
         number(member, field);
+    }
+    void optional_number(const char* member, double& field, const NumberRule& /*rule*/) {
+        if (const Json* value = find(member)) {
+            field = conv::to_number(*value, member);
+        }
     }
     void optional_key_name(const char* member, QString& field) { key_name(member, field); }
 

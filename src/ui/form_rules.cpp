@@ -210,7 +210,11 @@ QStringList parse_keys_list(const QString& text) {
 }
 
 bool is_readable_number(const QString& text) {
-    return read_finite_number(trim_text(text)).has_value();
+    return read_number(text).has_value();
+}
+
+std::optional<double> read_number(const QString& text) {
+    return read_finite_number(trim_text(text));
 }
 
 long long clamp_to(const QString& text, const NumberRule& rule) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace pressiva::ui {
 
@@ -20,6 +21,10 @@ long long clamp_to(const QString& text, const NumberRule& rule);
 
 // Whether `text` (trimmed) is a finite number as clamp_int reads one.
 bool is_readable_number(const QString& text);
+
+// The finite number that `text` (trimmed) holds, as clamp_int reads it but with its fraction;
+// nothing for text that is not one.
+std::optional<double> read_number(const QString& text);
 
 // Removes Unicode white space at both ends.
 QString trim_text(const QString& text);

@@ -7,6 +7,7 @@
 #include "ui/form_error.h"
 #include "ui/form_rules.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -49,15 +50,42 @@ bool presses_hotkey(const std::string& key, const keyboard::HotkeyCombination& h
 
 } // namespace
 
+namespace {
+
+[[noreturn]] void refuse_unreadable(const QString& text, const QString& field,
+                                    const NumberRule& rule) {
+    throw FormError(QStringLiteral("%1: '%2' is not a number; enter %3 to %4.")
+                        .arg(field, trim_text(text))
+                        .arg(rule.minimum)
+                        .arg(rule.maximum));
+}
+
+} // namespace
+
 long long parse_run_option_number(const QString& text, const QString& field,
                                   const NumberRule& rule) {
     if (!trim_text(text).isEmpty() && !is_readable_number(text)) {
-        throw FormError(QStringLiteral("%1: '%2' is not a number; enter %3 to %4.")
-                            .arg(field, trim_text(text))
-                            .arg(rule.minimum)
-                            .arg(rule.maximum));
+        refuse_unreadable(text, field, rule);
     }
     return clamp_to(text, rule);
+}
+
+double parse_run_option_minutes(const QString& text, const QString& field, const NumberRule& rule) {
+    if (trim_text(text).isEmpty()) {
+        return static_cast<double>(rule.default_value);
+    }
+    const std::optional<double> minutes = read_number(text);
+    if (!minutes) {
+        refuse_unreadable(text, field, rule);
+    }
+    // -0 becomes 0, which the field shows without a sign.
+    return std::clamp(*minutes, static_cast<double>(rule.minimum),
+                      static_cast<double>(rule.maximum)) +
+           0.0;
+}
+
+QString minutes_text(double minutes) {
+    return QString::number(minutes, 'f', QLocale::FloatingPointShortest);
 }
 
 QString parse_toggle_key(const QString& text, const QString& stop_key,

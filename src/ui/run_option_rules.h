@@ -22,6 +22,13 @@ namespace pressiva::ui {
 long long parse_run_option_number(const QString& text, const QString& field,
                                   const NumberRule& rule);
 
+// The runtime limit's field, named `field`: read as parse_run_option_number reads a number but
+// keeping its fraction ("0.5" is thirty seconds, not no limit), pulled into the rule's range.
+double parse_run_option_minutes(const QString& text, const QString& field, const NumberRule& rule);
+
+// Minutes as their field shows them: "30", "0.5", "1.25"; never with an exponent.
+QString minutes_text(double minutes);
+
 QString parse_toggle_key(const QString& text, const QString& stop_key,
                          const std::vector<std::string>& keys);
 

@@ -42,10 +42,13 @@ const QString MAX_MINUTES_CAPTION = QStringLiteral("Stop after M minutes");
 
 // Puts the number that is stored in the field, in place of what was typed: a value pulled into
 // its range, or a fraction cut to a whole number, no longer says otherwise.
-void show_number(QLineEdit* field, long long value) {
-    const QString shown = QString::number(value);
+void show_text(QLineEdit* field, const QString& shown) {
     if (field->text() != shown)
         field->setText(shown);
+}
+
+void show_number(QLineEdit* field, long long value) {
+    show_text(field, QString::number(value));
 }
 
 } // namespace
@@ -71,7 +74,8 @@ RunOptionsForm::RunOptionsForm(QWidget* parent) : QWidget(parent) {
                   QStringLiteral("The run ends by itself after this many presses; 0: no limit."));
     max_minutes_entry_ =
         add_field(grid, this, {3, 1}, MAX_MINUTES_CAPTION,
-                  QStringLiteral("The run ends by itself after this many minutes; 0: no limit."));
+                  QStringLiteral("The run ends by itself after this many minutes (0.5: thirty "
+                                 "seconds); 0: no limit."));
 
     place(grid,
           label(this, QStringLiteral("0 = no limit | hotkey example: f6 (empty: none)"),
@@ -82,7 +86,7 @@ RunOptionsForm::RunOptionsForm(QWidget* parent) : QWidget(parent) {
 void RunOptionsForm::show_profile(const storage::Profile& profile) {
     hold_entry_->setText(QString::number(profile.settings.hold_ms));
     max_presses_entry_->setText(QString::number(profile.settings.max_presses));
-    max_minutes_entry_->setText(QString::number(profile.settings.max_minutes));
+    max_minutes_entry_->setText(minutes_text(profile.settings.max_minutes));
     hotkey_entry_->setText(profile.toggle_key);
 }
 
@@ -94,7 +98,7 @@ void RunOptionsForm::read_into(storage::Profile& profile) const {
         parse_run_option_number(hold_entry_->text(), HOLD_CAPTION, run_numbers::HOLD_MS);
     const long long max_presses = parse_run_option_number(
         max_presses_entry_->text(), MAX_PRESSES_CAPTION, run_numbers::MAX_PRESSES);
-    const long long max_minutes = parse_run_option_number(
+    const double max_minutes = parse_run_option_minutes(
         max_minutes_entry_->text(), MAX_MINUTES_CAPTION, run_numbers::MAX_MINUTES);
     profile.settings.hold_ms = hold_ms;
     profile.settings.max_presses = max_presses;
@@ -102,7 +106,7 @@ void RunOptionsForm::read_into(storage::Profile& profile) const {
     profile.toggle_key = toggle_key;
     show_number(hold_entry_, hold_ms);
     show_number(max_presses_entry_, max_presses);
-    show_number(max_minutes_entry_, max_minutes);
+    show_text(max_minutes_entry_, minutes_text(max_minutes));
 }
 
 void RunOptionsForm::set_inputs_enabled(bool enabled) {

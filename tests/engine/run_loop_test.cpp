@@ -608,7 +608,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, KeyReleaseTest,
 struct LimitCase {
     const char* name;
     long long max_presses;
-    long long max_minutes;
+    double max_minutes;
     // A minute is 60 run seconds; the interval is in run seconds.
     EngineTiming timing;
     long long interval;
@@ -668,7 +668,7 @@ TEST_P(RunLimitTest, EndsTheRunWithAWarningBeforeTheEndOfRunLines) {
     EXPECT_EQ(stats.back().first, engine->presses());
     EXPECT_EQ(stats.back().first, static_cast<long long>(presses));
     if (c.limit_text.ends_with("minutes") || c.limit_text.ends_with("minute")) {
-        EXPECT_GE(stats.back().second, c.max_minutes * 60);
+        EXPECT_GE(static_cast<double>(stats.back().second), c.max_minutes * 60);
     }
 
     const PressivaEngine::RunEnd run_end = end_when_stopped.get_future().get();
@@ -694,6 +694,8 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"one_minute_during_a_long_hold", 0, 1, MINUTE_ENDLESS_HOLD, 1, "1 minute", 1},
         LimitCase{"presses_first_of_both", 2, 100000, FAST, 1, "2 presses", 2},
         LimitCase{"minutes_first_of_both", 999999, 1, SHORT_MINUTE, 100000, "1 minute", 0},
+        // A fraction of a minute is a limit of seconds, not none.
+        LimitCase{"half_a_minute", 0, 0.5, SHORT_MINUTE, 100000, "0.5 minutes", 0},
         LimitCase{"no_limits_at_zero", 0, 0, FAST, 1, "", 5}),
     [](const auto& info) { return std::string(info.param.name); });
 

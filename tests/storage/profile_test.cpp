@@ -197,6 +197,14 @@ INSTANTIATE_TEST_SUITE_P(Table, FromDictConverts,
                                         FromDictCase{
                                             R"({"max_minutes": true})",
                                             [](Profile& p) { p.settings.max_minutes = 1; }},
+                                        // Minutes keep their fraction: half a minute is a
+                                        // limit, not none.
+                                        FromDictCase{
+                                            R"({"max_minutes": 0.5})",
+                                            [](Profile& p) { p.settings.max_minutes = 0.5; }},
+                                        FromDictCase{
+                                            R"({"max_minutes": "45"})",
+                                            [](Profile& p) { p.settings.max_minutes = 45; }},
                                         FromDictCase{R"({"toggle_key": "Ctrl+F6"})",
                                                      [](Profile& p) { p.toggle_key = "ctrl+f6"; }},
                                         FromDictCase{R"({"toggle_key": " F6 "})",
@@ -262,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "hold_ms: expected a whole number, got the text 'long'"},
         FromDictFailure{R"({"max_presses": null})",
                         "max_presses: expected a whole number, got null"},
-        FromDictFailure{R"({"max_minutes": [30]})",
-                        "max_minutes: expected a whole number, got an array"},
+        FromDictFailure{R"({"max_minutes": [30]})", "max_minutes: expected a number, got an array"},
+        FromDictFailure{R"({"max_minutes": null})", "max_minutes: expected a number, got null"},
         FromDictFailure{R"({"keys": 5})", "keys: expected a list of key names, got the number 5"},
         FromDictFailure{R"({"keys": -0.5})",
                         "keys: expected a list of key names, got the number -0.5"},
@@ -360,6 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunOptionCase{[](Profile& p) { p.settings.hold_ms = 10; }, R"(,"hold_ms":10)"},
         RunOptionCase{[](Profile& p) { p.settings.max_presses = 100; }, R"(,"max_presses":100)"},
         RunOptionCase{[](Profile& p) { p.settings.max_minutes = 5; }, R"(,"max_minutes":5)"},
+        RunOptionCase{[](Profile& p) { p.settings.max_minutes = 0.5; }, R"(,"max_minutes":0.5)"},
+        RunOptionCase{[](Profile& p) { p.settings.max_minutes = -0.0; }, ""},
         RunOptionCase{[](Profile& p) { p.toggle_key = "f6"; }, R"(,"toggle_key":"f6")"},
         RunOptionCase{[](Profile& p) {
                           p.toggle_key = "ctrl+f6";
@@ -393,6 +403,7 @@ TEST(ToDict, FromDictGivesTheRecordBack) {
     Profile random;
     random.settings.keys = {"q"};
     random.settings.interval_mode = IntervalMode::Random;
+    random.settings.max_minutes = 1.0 / 3.0;
     for (const Profile& p : {plain, unusual, unnamed, random}) {
         EXPECT_EQ(Profile::from_dict(p.to_dict()), p);
         EXPECT_EQ(Profile::from_dict(Json::parse(p.to_dict().dump())), p);

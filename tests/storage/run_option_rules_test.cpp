@@ -62,6 +62,51 @@ INSTANTIATE_TEST_SUITE_P(IntervalRows, RunOptionNumbers,
 
 #undef RULE
 
+struct MinutesCase {
+    QString text;
+    std::optional<double> expected; // nothing: refused
+    QString shown = u""_s;          // what the field shows afterwards
+};
+
+void PrintTo(const MinutesCase& c, std::ostream* os) {
+    *os << "«" << c.text.toStdString() << "»";
+}
+
+class RunOptionMinutes : public ::testing::TestWithParam<MinutesCase> {};
+
+// The runtime limit keeps the fraction that the other numbers drop: half a minute is thirty
+// seconds, not no limit. Out of range is pulled in, unreadable text refused.
+TEST_P(RunOptionMinutes, KeepTheirFractionAndShowWhatIsKept) {
+    const MinutesCase& c = GetParam();
+    const QString field = u"Stop after M minutes"_s;
+    if (!c.expected) {
+        try {
+            parse_run_option_minutes(c.text, field, run_numbers::MAX_MINUTES);
+            ADD_FAILURE() << "accepted";
+        } catch (const FormError& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()),
+                      u"Stop after M minutes: '%1' is not a number; enter 0 to 100000."_s.arg(
+                          c.text.trimmed()));
+        }
+        return;
+    }
+    const double minutes = parse_run_option_minutes(c.text, field, run_numbers::MAX_MINUTES);
+    EXPECT_EQ(minutes, *c.expected);
+    EXPECT_EQ(minutes_text(minutes), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunOptionMinutes,
+    ::testing::Values(MinutesCase{u"0.5"_s, 0.5, u"0.5"_s},
+                      MinutesCase{u" .25 "_s, 0.25, u"0.25"_s},
+                      MinutesCase{u"1.5e1"_s, 15, u"15"_s}, MinutesCase{u"90"_s, 90, u"90"_s},
+                      MinutesCase{u"0.0001"_s, 0.0001, u"0.0001"_s}, MinutesCase{u""_s, 0, u"0"_s},
+                      MinutesCase{u"-0.5"_s, 0, u"0"_s}, MinutesCase{u"-0"_s, 0, u"0"_s},
+                      MinutesCase{u"1e6"_s, 100000, u"100000"_s},
+                      MinutesCase{u"100000.5"_s, 100000, u"100000"_s},
+                      MinutesCase{u"1:30"_s, std::nullopt}, MinutesCase{u"0,5"_s, std::nullopt},
+                      MinutesCase{u" half "_s, std::nullopt}, MinutesCase{u"nan"_s, std::nullopt}));
+
 const std::string LOGO_KEY(keyboard::logo_key_label());
 const std::string EXAMPLE = "Example: f6 or ctrl+shift+s";
 

@@ -59,7 +59,8 @@ struct CollectCase {
     const char* presses;
     const char* minutes;
     const char* hotkey;
-    long long want_hold, want_presses, want_minutes;
+    long long want_hold, want_presses;
+    double want_minutes;
     const char* want_hotkey;
     const char* refusal; // the start of the FormError message; nullptr: accepted
 };
@@ -133,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         CollectCase{"above_the_bounds", "70000", "1000000", "100001", "Ctrl+Shift+S", 60000, 999999,
                     100000, "ctrl+shift+s", nullptr},
         CollectCase{"within_the_bounds", " 250 ", "100", "30", "f6", 250, 100, 30, "f6", nullptr},
+        // Half a minute is thirty seconds, not 0 (no limit).
+        CollectCase{"fraction_of_a_minute", "30", "0", " 0.5 ", "", 30, 0, 0.5, "", nullptr},
         CollectCase{"hotkey_is_the_stop_key", "30", "0", "0", "F12", 0, 0, 0, "",
                     "Start/stop hotkey 'f12' is the stop key; choose another."},
         CollectCase{"hotkey_is_the_stop_key_spelled_otherwise", "30", "0", "0", " f12 ", 0, 0, 0,
@@ -233,6 +236,21 @@ TEST(RunOptions, SaveAndSaveAsKeepThemAfterTheOtherMembers) {
     // Selected again, each profile shows what was saved.
     pick(window.profile_combo, QStringLiteral("Default"));
     EXPECT_EQ(run_options_shown(window), QStringList({"250", "100", "30", "f6"}));
+}
+
+// A limit of seconds typed as a fraction of a minute survives the file and the field.
+TEST(RunOptions, AFractionOfAMinuteIsSavedAndShownAgain) {
+    WindowHarness ui(with_profiles({}));
+    AppUI& window = ui.window();
+    type_into(window.max_minutes_entry, QStringLiteral("0.5"));
+    click(window.save_profile_btn);
+    EXPECT_EQ(
+        stored_profile(ui.app_data(), QStringLiteral("Default"))[QStringLiteral("max_minutes")]
+            .toDouble(),
+        0.5);
+
+    WindowHarness reopened(with_profiles(ui.app_data().read_profiles()));
+    EXPECT_EQ(reopened.window().max_minutes_var(), QStringLiteral("0.5"));
 }
 
 TEST(RunOptions, UntouchedSaveWritesTheSameBytesAsBefore) {
