@@ -83,7 +83,7 @@ AppUI::AppUI(AppUIDeps deps)
       dialogs_(deps.dialogs ? std::move(deps.dialogs) : std::make_unique<QtDialogs>()) {
     setWindowTitle(QStringLiteral("Pressiva — Orrindale"));
     resize(INITIAL_WIDTH_PX, INITIAL_HEIGHT_PX);
-    setMinimumSize(MIN_WIDTH_PX, MIN_HEIGHT_PX);
+    setMinimumSize(MIN_WIDTH_PX, MIN_HEIGHT_PX); // lowered on a smaller screen
     set_variant(this, Variant::Window);
     QPalette window_palette = palette();
     window_palette.setColor(QPalette::Window, QColor(bg));
@@ -178,9 +178,11 @@ void AppUI::_load_window_icon() {
 void AppUI::_grow_to_fit_content() {
     // With the fonts and paddings of the design the cards need more than the initial height on
     // common systems, which would leave the log only a few lines. Grow taller to fit, as far
-    // as the screen allows (beyond that the main area scrolls).
+    // as the screen allows (beyond that the cards scroll above the log).
     // On a screen shorter or narrower than the window, the window is capped to the screen
-    // instead (down to its minimum size), so that nothing is cut off at the bottom or right.
+    // instead, and so is its minimum size, so that nothing is cut off at the bottom or right
+    // and the window can still be made as small as the screen (at 200 % a 1920x1080 screen
+    // is 960x540).
     ensurePolished(); // size hints of unpolished widgets would be computed twice
     const int wanted = std::max(height(), _content_height());
     int available_height = wanted;
@@ -190,6 +192,8 @@ void AppUI::_grow_to_fit_content() {
         available_height = available.height() - WINDOW_FRAME_ALLOWANCE_PX;
         available_width = available.width() - WINDOW_SIDE_FRAME_ALLOWANCE_PX;
     }
+    setMinimumSize(std::min(MIN_WIDTH_PX, available_width),
+                   std::min(MIN_HEIGHT_PX, available_height));
     resize(std::min(width(), available_width), std::min(wanted, available_height));
 }
 

@@ -32,6 +32,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 class QCloseEvent;
 
 namespace pressiva::ui {
@@ -286,7 +288,9 @@ private:
     // window is on screen and has its icon.
     void _show_tray();
 
-    QWidget* main_area_ = nullptr; // the cards, inside a scroll area
+    QWidget* main_area_ = nullptr;    // the cards, inside a scroll area
+    QScrollArea* scroller_ = nullptr; // the cards' scroll area
+    QVBoxLayout* log_row_ = nullptr;  // the log card with the space around it
     QString resource_base_;
     std::unique_ptr<Dialogs> dialogs_;
     // The header's logo, decoded on a thread of its own while the constructor goes on; taken

@@ -9,6 +9,7 @@
 #include "ui/activity_log.h"
 #include "ui/app_ui.h"
 #include "ui/card_parts.h"
+#include "ui/cards_scroller.h"
 #include "ui/controls_card.h"
 #include "ui/logo_image.h"
 #include "ui/profiles_card.h"
@@ -120,14 +121,23 @@ void AppUI::_load_logo() {
 }
 
 void AppUI::_build_main_area(QWidget* parent) {
-    // On a short screen the main area scrolls instead of squeezing its fields: every widget
-    // keeps at least its natural height, the log card giving up height first (down to its
-    // few lines).
-    auto* scroller = new QScrollArea(parent);
+    // Two rows: the cards, which scroll on a short screen instead of squeezing their fields,
+    // and the log under them, which stays in view. The log takes the height that the cards
+    // leave and gives it up first, down to its few lines; only then do the cards scroll, so
+    // that the run buttons, the status and the newest lines are seen together.
+    auto* main_frame = new QFrame(parent);
+    set_variant(main_frame, Variant::MainArea);
+    parent->layout()->addWidget(main_frame);
+    auto* rows = new QVBoxLayout(main_frame);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+
+    auto* scroller = new CardsScroller(main_frame);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields, not to the area
-    parent->layout()->addWidget(scroller);
+    rows->addWidget(scroller);
+    scroller_ = scroller;
 
     auto* main_area = new QFrame;
     set_variant(main_area, Variant::MainArea);
@@ -135,13 +145,10 @@ void AppUI::_build_main_area(QWidget* parent) {
     main_area_ = main_area;
 
     auto* grid = new QGridLayout(main_area);
-    grid->setContentsMargins(MAIN_AREA_PAD_PX, MAIN_AREA_PAD_PX, MAIN_AREA_PAD_PX,
-                             MAIN_AREA_PAD_PX);
+    grid->setContentsMargins(MAIN_AREA_PAD_PX, MAIN_AREA_PAD_PX, MAIN_AREA_PAD_PX, 0);
     grid->setHorizontalSpacing(CARD_GAP_X_PX);
-    grid->setVerticalSpacing(CARD_GAP_Y_PX);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(1, 1);
 
     profiles_card = new ProfilesCard(store->list_profiles(), store->get_active_name(), main_area);
     grid->addWidget(profiles_card, 0, 0);
@@ -190,13 +197,19 @@ void AppUI::_build_main_area(QWidget* parent) {
     connect(controls_card, &ControlsCard::clear_requested, this, [this] { on_clear(); });
     connect(controls_card, &ControlsCard::license_requested, this, [this] { show_license(); });
 
-    activity_log = new ActivityLog(QColor(text), main_area);
-    grid->addWidget(activity_log, 1, 0, 1, 2);
+    // A box layout gives an item with a stretch factor only its minimum before the others have
+    // their natural size: the log's few lines.
+    log_row_ = new QVBoxLayout;
+    log_row_->setContentsMargins(MAIN_AREA_PAD_PX, CARD_GAP_Y_PX, MAIN_AREA_PAD_PX,
+                                 MAIN_AREA_PAD_PX);
+    rows->addLayout(log_row_, 1);
+    activity_log = new ActivityLog(QColor(text), main_frame);
+    log_row_->addWidget(activity_log);
     log_text = activity_log->view();
 }
 
 int AppUI::_content_height() const {
-    return HEADER_HEIGHT_PX + main_area_->minimumSizeHint().height();
+    return HEADER_HEIGHT_PX + scroller_->sizeHint().height() + log_row_->minimumSize().height();
 }
 
 void AppUI::_refresh_mode_fields() {

@@ -1,0 +1,71 @@
+// The window on the screens of common laptops and desktops, and at 200 % (each test program
+// runs on one of them, tests/ui/CMakeLists.txt): it fits the screen, down to its minimum size,
+// and the run buttons, the status and the newest lines of the log are in view together
+// without scrolling; the cards scroll above the log.
+#include "ui_test_support.h"
+
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <gtest/gtest.h>
+
+namespace pressiva::ui::testing {
+namespace {
+
+constexpr int LOG_LINES_IN_VIEW = 5;
+
+// Whether the whole of `widget` is seen: shown, and inside every widget it lies in (a scroll
+// area's viewport cuts off what is scrolled away, the window what lies beyond its edge).
+bool wholly_in_view(const QWidget* widget) {
+    if (!widget->isVisible())
+        return false;
+    for (const QWidget* outer = widget->parentWidget(); outer != nullptr;
+         outer = outer->parentWidget()) {
+        const QRect placed(widget->mapTo(outer, QPoint(0, 0)), widget->size());
+        if (!outer->rect().contains(placed))
+            return false;
+    }
+    return true;
+}
+
+TEST(ScreenFit, TheWindowFitsAndShowsTheRunButtonsTheStatusAndFiveLinesOfTheLog) {
+    WindowHarness harness;
+    AppUI& window = harness.window();
+    ASSERT_TRUE(wait_until([&] { return window.isVisible(); }));
+    run_posted_events();
+
+    const QRect available = window.screen()->availableGeometry();
+    SCOPED_TRACE(QStringLiteral("screen %1x%2 (logical) at %3x")
+                     .arg(available.width())
+                     .arg(available.height())
+                     .arg(window.screen()->devicePixelRatio())
+                     .toStdString());
+    EXPECT_LE(window.minimumWidth(), available.width());
+    EXPECT_LE(window.minimumHeight(), available.height());
+    EXPECT_LE(window.width(), available.width());
+    EXPECT_LE(window.height(), available.height());
+
+    for (const QWidget* seen : {static_cast<const QWidget*>(window.start_btn),
+                                static_cast<const QWidget*>(window.stop_btn),
+                                static_cast<const QWidget*>(window.status_pill),
+                                static_cast<const QWidget*>(window.log_text)})
+        EXPECT_TRUE(wholly_in_view(seen)) << seen->metaObject()->className();
+    const QFontMetrics log_font(window.log_text->font());
+    EXPECT_GE(window.log_text->viewport()->height(), LOG_LINES_IN_VIEW * log_font.lineSpacing());
+
+    // The same at the smallest size the window can be given.
+    window.resize(window.minimumSize());
+    ASSERT_TRUE(wait_until([&] { return window.size() == window.minimumSize(); }));
+    run_posted_events();
+    for (const QWidget* seen : {static_cast<const QWidget*>(window.start_btn),
+                                static_cast<const QWidget*>(window.stop_btn),
+                                static_cast<const QWidget*>(window.status_pill),
+                                static_cast<const QWidget*>(window.log_text)})
+        EXPECT_TRUE(wholly_in_view(seen)) << seen->metaObject()->className();
+    EXPECT_GE(window.log_text->viewport()->height(), LOG_LINES_IN_VIEW * log_font.lineSpacing());
+}
+
+} // namespace
+} // namespace pressiva::ui::testing
