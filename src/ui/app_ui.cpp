@@ -127,6 +127,8 @@ AppUI::AppUI(AppUIDeps deps)
     });
     connect(hotkey_binding_.get(), &HotkeyBinding::warning, this,
             [this](const QString& message) { append_log(message, QStringLiteral("warning")); });
+    connect(hotkey_binding_.get(), &HotkeyBinding::taken, this,
+            [this](const QString& message) { append_log(message, QStringLiteral("success")); });
     tray_factory_ =
         deps.make_tray_icon ? std::move(deps.make_tray_icon) : system_tray_icon_factory();
 
@@ -204,16 +206,31 @@ QString AppUI::resource_path(const QString& relative) const {
 void AppUI::_follow_stored_profiles(const QStringList& names) {
     if (!hotkey_binding_)
         return; // still being built
-    const QString active = store->get_active_name();
-    QString hotkey;
+    hotkey_binding_->bind(_active_hotkey());
+    if (tray_)
+        tray_->show_profiles(names, store->get_active_name());
+}
+
+QString AppUI::_active_hotkey() const {
     try {
-        hotkey = store->get_profile(active).toggle_key;
+        return store->get_profile(store->get_active_name()).toggle_key;
     } catch (const storage::StorageError&) {
         // A profile that cannot be read has no usable hotkey; loading it reports the fault.
+        return {};
     }
-    hotkey_binding_->bind(hotkey);
-    if (tray_)
-        tray_->show_profiles(names, active);
+}
+
+void AppUI::_retry_hotkey() {
+    // Nothing happens when the hotkey is registered already; a failure that stays the same is
+    // not reported again.
+    if (hotkey_binding_)
+        hotkey_binding_->bind(_active_hotkey());
+}
+
+void AppUI::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        _retry_hotkey();
 }
 
 void AppUI::_show_tray() {

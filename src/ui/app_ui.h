@@ -244,6 +244,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void _load_window_icon();
@@ -284,6 +285,12 @@ private:
     // active profile may have changed (selection, Save, Save As, Delete, start-up). `names`:
     // the stored profiles, as the list shows them.
     void _follow_stored_profiles(const QStringList& names);
+    // The active profile's stored start/stop hotkey; empty for none or an unreadable profile.
+    QString _active_hotkey() const;
+    // Tries again to register the active profile's hotkey when it could not be (another
+    // program held it); the log says when it is taken. Called when the window comes to the
+    // front and when a run starts.
+    void _retry_hotkey();
     // Puts up the tray icon (where the desktop has a tray) in step with the window: once the
     // window is on screen and has its icon.
     void _show_tray();

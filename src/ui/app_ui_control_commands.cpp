@@ -4,6 +4,7 @@
 #include "keyboard/keyboard_notices.h"
 #include "ui/activity_log.h"
 #include "ui/app_ui.h"
+#include "ui/run_option_rules.h"
 #include "ui/test_press.h"
 #include "ui/theme.h"
 #include "unicode/unicode_text.h"
@@ -60,6 +61,29 @@ QString mode_summary(const RunSettings& settings) {
         .arg(settings.smart_jitter_pct);
 }
 
+// One line for each run option that differs from its default, so that a user sees that a limit
+// or a hotkey is in force; none for a profile that does not use them. `hotkey`: the profile's
+// start/stop hotkey, empty for none.
+QStringList run_option_summary(const RunSettings& settings, const QString& hotkey) {
+    QStringList lines;
+    if (settings.hold_ms != run_numbers::HOLD_MS.default_value)
+        lines << QStringLiteral("  \u2022 Hold: %1 ms").arg(settings.hold_ms);
+    if (settings.max_presses != run_numbers::MAX_PRESSES.default_value)
+        lines << QStringLiteral("  \u2022 Stop after: %1 %2")
+                     .arg(settings.max_presses)
+                     .arg(settings.max_presses == 1 ? QStringLiteral("press")
+                                                    : QStringLiteral("presses"));
+    if (settings.max_minutes != static_cast<double>(run_numbers::MAX_MINUTES.default_value))
+        lines << QStringLiteral("  \u2022 Stop after: %1 %2")
+                     .arg(minutes_text(settings.max_minutes), settings.max_minutes == 1.0
+                                                                  ? QStringLiteral("minute")
+                                                                  : QStringLiteral("minutes"));
+    if (!hotkey.isEmpty())
+        lines << QStringLiteral("  \u2022 Hotkey: %1")
+                     .arg(QString::fromStdString(unicode::to_upper(hotkey.toStdString())));
+    return lines;
+}
+
 // The settings that Start and Test act on: the form's, or while a run is active the run's own.
 // The form only validates then: it is locked during a run and still shows what the run started
 // with.
@@ -107,7 +131,10 @@ void AppUI::on_start() {
         append_log(QStringLiteral("  \u2022 Mode: %1")
                        .arg(QString::fromStdString(settings.interval_mode.text())));
         append_log(mode_summary(settings));
+        for (const QString& line : run_option_summary(settings, _active_hotkey().trimmed()))
+            append_log(line);
 
+        _retry_hotkey();
         engine->start(settings);
         _log_stop_key_notice_once();
     } catch (const std::exception& error) {

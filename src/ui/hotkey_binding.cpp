@@ -66,6 +66,11 @@ void HotkeyBinding::bind(const QString& key_name) {
         }
         return;
     }
+    if (!reported_failure_.isEmpty()) {
+        // The user was told that it failed: tell them that it works now.
+        emit taken(QStringLiteral("Hotkey '%1' is free now and starts and stops runs.")
+                       .arg(key_name.trimmed()));
+    }
     reported_failure_.clear();
 }
 

@@ -35,6 +35,9 @@ signals:
     void pressed();
     // A line for the activity log, such as why the combination could not be registered.
     void warning(const QString& message);
+    // A line for the activity log: a combination whose failure warning() reported has now been
+    // registered (the other program let it go).
+    void taken(const QString& message);
 
 private:
     std::shared_ptr<keyboard::HotkeyRegistrar> registrar_;

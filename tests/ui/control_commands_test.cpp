@@ -102,6 +102,61 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("  \u2022 Smart: base 1s \u00b1 12%")}),
     [](const auto& info) { return std::string(info.param.mode); });
 
+struct RunOptionSummaryCase {
+    const char* label;
+    std::vector<std::pair<QLineEdit * AppUI::*, QString>> fields;
+    QStringList lines; // after the mode's line
+};
+
+void PrintTo(const RunOptionSummaryCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class StartSummary : public ::testing::TestWithParam<RunOptionSummaryCase> {};
+
+// The run options that are in force are listed after the seed's lines, one each, so that a
+// limit is seen; with the defaults the summary is the seed's alone.
+TEST_P(StartSummary, ListsTheRunOptionsThatDifferFromTheirDefaults) {
+    WindowHarness ui(with_profiles({}));
+    AppUI& window = ui.window();
+    for (const auto& [field, text] : GetParam().fields)
+        type_into(window.*field, text);
+
+    click(window.start_btn);
+    ASSERT_TRUE(window.engine->is_running());
+    ASSERT_TRUE(
+        wait_until([&] { return index_of_engine_line(log_lines(window), "Engine started") >= 0; }));
+
+    const QStringList lines = log_lines(window);
+    const qsizetype mode_line = lines.indexOf(QStringLiteral("  \u2022 Fixed: 13s"));
+    ASSERT_GE(mode_line, 4) << lines.join('\n').toStdString();
+    ASSERT_EQ(lines[mode_line - 4], QStringLiteral("Settings applied:"));
+    QStringList after_mode;
+    for (qsizetype i = mode_line + 1; i < lines.size() && lines[i].startsWith(u"  \u2022"); ++i)
+        after_mode << lines[i];
+    EXPECT_EQ(after_mode, GetParam().lines);
+    stop_and_wait(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartSummary,
+    ::testing::Values(
+        RunOptionSummaryCase{"defaults", {{&AppUI::hold_entry, "30"}}, {}},
+        RunOptionSummaryCase{"hold", {{&AppUI::hold_entry, "250"}}, {"  \u2022 Hold: 250 ms"}},
+        RunOptionSummaryCase{
+            "one_press", {{&AppUI::max_presses_entry, "1"}}, {"  \u2022 Stop after: 1 press"}},
+        RunOptionSummaryCase{"half_a_minute",
+                             {{&AppUI::max_minutes_entry, "0.5"}},
+                             {"  \u2022 Stop after: 0.5 minutes"}},
+        RunOptionSummaryCase{"every_option",
+                             {{&AppUI::hold_entry, "100"},
+                              {&AppUI::max_presses_entry, "20"},
+                              {&AppUI::max_minutes_entry, "1"},
+                              {&AppUI::toggle_key_entry, " Ctrl+F6 "}},
+                             {"  \u2022 Hold: 100 ms", "  \u2022 Stop after: 20 presses",
+                              "  \u2022 Stop after: 1 minute", "  \u2022 Hotkey: CTRL+F6"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(StartCommand, AnEmptyKeyFieldGivesTheSaveBoxThenTheStartBoxAndNoRun) {
     WindowHarness ui(with_profiles({}));
     AppUI& window = ui.window();

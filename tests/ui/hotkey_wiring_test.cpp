@@ -211,6 +211,64 @@ INSTANTIATE_TEST_SUITE_P(
                             "'nosuchkey'"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A hotkey that another program held at start-up is taken once it lets go, without the user
+// having to pick the profile again: at the next time the window comes to the front, or at the
+// next Start.
+class HotkeyInUseAtStartUp : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HotkeyInUseAtStartUp, IsTakenWhenItIsFreeAndTheLogSaysSo) {
+    const std::string occasion = GetParam();
+    const QByteArray profiles = R"({"active": "Work", "profiles": {
+          "Work": {"name": "Work", "keys": ["e"], "toggle_key": "f6"}}})";
+    auto hotkeys = std::make_shared<keyboard::FakeHotkeyRegistrar>();
+    hotkeys->refuse("f6", HotkeyError::Reason::InUse, "held elsewhere");
+    WindowHarness ui(with_profiles(profiles, idle_timing()).with_hotkeys(hotkeys));
+    AppUI& window = ui.window();
+    run_posted_events();
+    const QString taken = QStringLiteral("Hotkey 'f6' is free now and starts and stops runs.");
+    ASSERT_TRUE(ui.hotkeys().registered().empty());
+
+    // Still held: trying again says nothing more.
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(wait_until([&] { return !window.isActiveWindow(); }));
+    window.activateWindow();
+    ASSERT_TRUE(wait_until([&] { return window.isActiveWindow(); }));
+    run_posted_events();
+    EXPECT_EQ(log_lines(window).count(
+                  QStringLiteral("Hotkey 'f6' is in use by another program; choose another.")),
+              1);
+
+    hotkeys->allow("f6");
+    if (occasion == "brought_to_front") {
+        elsewhere.activateWindow();
+        ASSERT_TRUE(wait_until([&] { return !window.isActiveWindow(); }));
+        window.activateWindow();
+    } else {
+        click(window.start_btn);
+    }
+    ASSERT_TRUE(wait_until([&] { return ui.hotkeys().registered() == Names{"f6"}; }));
+    run_posted_events();
+    EXPECT_EQ(log_lines(window).count(taken), 1);
+    EXPECT_EQ(log_entry(window, taken).colour, SUCCESS_COLOUR);
+
+    // From now on the hotkey works: it starts a run, or stops the one just started.
+    const QString status_before =
+        occasion == "run_starts" ? QStringLiteral("RUNNING") : QStringLiteral("STOPPED");
+    ASSERT_TRUE(wait_until([&] { return window.status_var() == status_before; }));
+    ASSERT_TRUE(ui.hotkeys().press("f6"));
+    ASSERT_TRUE(wait_until([&] { return window.status_var() != status_before; }));
+    if (window.engine->is_running()) {
+        click(window.stop_btn);
+        ASSERT_TRUE(wait_until([&] { return !window.engine->is_running(); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Occasions, HotkeyInUseAtStartUp,
+                         ::testing::Values("brought_to_front", "run_starts"),
+                         [](const auto& info) { return std::string(info.param); });
+
 TEST(HotkeyWiring, NoHotkeyAnywhereRegistersAndLogsNothing) {
     WindowHarness ui(with_profiles({}));
     pick(ui.window().profile_combo, QStringLiteral("Default"));

@@ -59,6 +59,11 @@ void FakeHotkeyRegistrar::refuse(const std::string& name, HotkeyError::Reason re
     state_->refusals[name] = {reason, message};
 }
 
+void FakeHotkeyRegistrar::allow(const std::string& name) {
+    const std::lock_guard lock(state_->mutex);
+    state_->refusals.erase(name);
+}
+
 std::vector<std::string> FakeHotkeyRegistrar::requests() const {
     const std::lock_guard lock(state_->mutex);
     return state_->requests;

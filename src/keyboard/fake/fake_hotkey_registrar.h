@@ -23,6 +23,8 @@ public:
 
     // From now on, registering `name` throws HotkeyError(reason, message).
     void refuse(const std::string& name, HotkeyError::Reason reason, const std::string& message);
+    // From now on, registering `name` succeeds again (the other program let it go).
+    void allow(const std::string& name);
 
     // Every registration asked for, refused ones included, in order.
     std::vector<std::string> requests() const;
