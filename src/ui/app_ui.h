@@ -147,6 +147,9 @@ public:
     void toggle_run();
     // Shows the window, restored when minimised, in front of the others.
     void bring_to_front();
+    // Brings the window up with its profile list open: for a profile that the tray's menu,
+    // which lists only the first ones, does not show.
+    void show_profile_list();
 
     // ---- form and display values (each one lives in the widget that shows it) -------------
     // The commands read and fill the forms as a record (SettingsForm, RunOptionsForm); these

@@ -41,6 +41,13 @@ void AppUI::toggle_run() {
     }
 }
 
+void AppUI::show_profile_list() {
+    bring_to_front();
+    // Locked during a run, as picking is: then the window alone comes up.
+    if (profile_combo->isEnabled())
+        profile_combo->showPopup();
+}
+
 void AppUI::bring_to_front() {
     if (isMinimized()) {
         showNormal();

@@ -59,6 +59,8 @@ TrayController::TrayController(AppUI& window, const TrayIconFactory& make_icon)
             [this](const QString& name) { window_.pick_profile(name); });
     connect(icon_.get(), &TrayIcon::show_window_requested, this,
             [this] { window_.bring_to_front(); });
+    connect(icon_.get(), &TrayIcon::all_profiles_requested, this,
+            [this] { window_.show_profile_list(); });
     // The same way out as the window's close button: on_close, then the program ends.
     connect(icon_.get(), &TrayIcon::quit_requested, this, [this] { window_.close(); });
     // The window loads its icon once it is shown; the tray's looks follow it.
@@ -73,11 +75,13 @@ void TrayController::show_profiles(const QStringList& names, const QString& acti
         return;
     }
     QStringList listed = menu_profiles(names, active);
+    const bool cut_short = listed.size() < names.size();
     // Each Save refreshes the list; the menu is rebuilt only when it changed.
-    if (listed != menu_names_ || active != menu_active_) {
-        icon_->set_profiles(listed, active);
+    if (listed != menu_names_ || active != menu_active_ || cut_short != menu_cut_short_) {
+        icon_->set_profiles(listed, active, cut_short);
         menu_names_ = std::move(listed);
         menu_active_ = active;
+        menu_cut_short_ = cut_short;
     }
     icon_->set_profile_name(active);
 }

@@ -47,6 +47,7 @@ private:
     std::unique_ptr<TrayIcon> icon_;
     QStringList menu_names_; // what the profiles menu lists now
     QString menu_active_;
+    bool menu_cut_short_ = false;
 };
 
 } // namespace pressiva::ui

@@ -109,7 +109,7 @@ void TrayIcon::set_press_count(long long presses) {
     update_tooltip();
 }
 
-void TrayIcon::set_profiles(const QStringList& names, const QString& active) {
+void TrayIcon::set_profiles(const QStringList& names, const QString& active, bool cut_short) {
     // clear() deletes the actions, and a deleted action leaves its group.
     profiles_menu_->clear();
     for (const QString& name : names) {
@@ -119,6 +119,11 @@ void TrayIcon::set_profiles(const QStringList& names, const QString& active) {
         profile_group_->addAction(action);
         action->setEnabled(run_state_ != RunState::Running);
         connect(action, &QAction::triggered, this, [this, name] { emit profile_chosen(name); });
+    }
+    if (cut_short) {
+        profiles_menu_->addSeparator();
+        connect(profiles_menu_->addAction(tr("All profiles…")), &QAction::triggered, this,
+                &TrayIcon::all_profiles_requested);
     }
 }
 

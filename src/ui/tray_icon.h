@@ -39,8 +39,9 @@ public:
     void set_profile_name(const QString& name);
     void set_press_count(long long presses);
     // The profiles of the menu, in their order; `active` is checked. They cannot be chosen
-    // while the run state is Running.
-    void set_profiles(const QStringList& names, const QString& active);
+    // while the run state is Running. `cut_short`: the menu lists only some of the profiles,
+    // and ends with an entry that opens the window's list of them all.
+    void set_profiles(const QStringList& names, const QString& active, bool cut_short = false);
 
     // A balloon or desktop notification, such as why a run ended while the window was hidden.
     void notify(const QString& title, const QString& message);
@@ -53,6 +54,8 @@ signals:
     void start_requested();
     void stop_requested();
     void profile_chosen(const QString& name);
+    // The entry after a list cut short: the user looks for a profile the menu does not list.
+    void all_profiles_requested();
     void show_window_requested();
     void quit_requested();
     // After each notify(), for whoever follows what the icon told the user.

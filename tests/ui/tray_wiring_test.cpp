@@ -5,7 +5,9 @@
 #include "ui/tray_controller.h"
 #include "ui/tray_icon.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QPixmap>
 #include <QSignalSpy>
@@ -183,15 +185,25 @@ TEST(TrayWiring, ALongListIsCutShortAndKeepsTheActiveProfile) {
     QMenu* menu = profiles_menu(ui.window().tray_icon());
     ASSERT_TRUE(menu);
 
+    // After the listed ones (a separator has no text), an entry for the rest.
+    const QStringList more = {QString(), QStringLiteral("All profiles…")};
     QStringList expected = ui.window().store->list_profiles().first(49);
-    expected << QStringLiteral("P59");
+    expected << QStringLiteral("P59") << more;
     EXPECT_EQ(entry_texts(menu), expected);
     EXPECT_TRUE(entry(menu, QStringLiteral("P59"))->isChecked());
 
     // Picking a listed one makes it the active one; the list stays as it was.
     entry(menu, QStringLiteral("P00"))->trigger();
     EXPECT_EQ(ui.window().store->get_active_name(), QStringLiteral("P00"));
-    EXPECT_EQ(entry_texts(menu), ui.window().store->list_profiles().first(50));
+    EXPECT_EQ(entry_texts(menu), ui.window().store->list_profiles().first(50) + more);
+
+    // The last entry opens the window's list, which has them all.
+    ui.window().hide();
+    entry(menu, QStringLiteral("All profiles…"))->trigger();
+    EXPECT_TRUE(ui.window().isVisible());
+    EXPECT_TRUE(wait_until([&] { return ui.window().profile_combo->view()->isVisible(); }));
+    EXPECT_EQ(ui.window().profile_combo->count(), 61);
+    ui.window().profile_combo->hidePopup();
 }
 
 TEST(TrayWiring, TheIconFollowsTheWindowIcon) {
