@@ -17,8 +17,10 @@ namespace {
 
 const QString TEXT_VIEW_BG = QStringLiteral("#101012");
 constexpr int LOG_TITLE_GAP_PX = 15;
-// The log view never gets shorter than this many lines when the window is laid out.
-constexpr int LOG_MIN_LINES = 6;
+// The log view never gets shorter than this many lines when the window is laid out. Scrolled
+// to its newest line, the view shows the empty line after the last line break and leaves the
+// height of about a line free below it: seven lines show the five newest lines of text.
+constexpr int LOG_MIN_LINES = 7;
 // The log keeps this many of its most recent lines (more than a day at one press a second) and
 // drops the oldest beyond them, so that a run left going for days keeps its memory bounded.
 // One block more: the line break that ends the last line opens an empty block.

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 namespace pressiva::ui::testing {
@@ -30,10 +32,28 @@ bool wholly_in_view(const QWidget* widget) {
     return true;
 }
 
+// The lines of text that the log shows whole, scrolled to its newest line as it is after each
+// new line (the empty line after the last line break does not count).
+int log_lines_in_view(QPlainTextEdit* log) {
+    const QRect view = log->viewport()->rect();
+    const int newest = log->document()->blockCount() - 2;
+    const QFontMetrics font(log->font());
+    int seen = 0;
+    for (int block = 0; block <= newest; ++block) {
+        QTextCursor at(log->document()->findBlockByNumber(block));
+        const QRect line = log->cursorRect(at);
+        if (view.top() <= line.top() && line.top() + font.height() <= view.bottom() + 1)
+            ++seen;
+    }
+    return seen;
+}
+
 TEST(ScreenFit, TheWindowFitsAndShowsTheRunButtonsTheStatusAndFiveLinesOfTheLog) {
     WindowHarness harness;
     AppUI& window = harness.window();
     ASSERT_TRUE(wait_until([&] { return window.isVisible(); }));
+    for (int i = 0; i < 40; ++i)
+        window.append_log(QStringLiteral("line %1").arg(i));
     run_posted_events();
 
     const QRect available = window.screen()->availableGeometry();
@@ -52,8 +72,7 @@ TEST(ScreenFit, TheWindowFitsAndShowsTheRunButtonsTheStatusAndFiveLinesOfTheLog)
                                 static_cast<const QWidget*>(window.status_pill),
                                 static_cast<const QWidget*>(window.log_text)})
         EXPECT_TRUE(wholly_in_view(seen)) << seen->metaObject()->className();
-    const QFontMetrics log_font(window.log_text->font());
-    EXPECT_GE(window.log_text->viewport()->height(), LOG_LINES_IN_VIEW * log_font.lineSpacing());
+    EXPECT_GE(log_lines_in_view(window.log_text), LOG_LINES_IN_VIEW);
 
     // The same at the smallest size the window can be given.
     window.resize(window.minimumSize());
@@ -64,7 +83,7 @@ TEST(ScreenFit, TheWindowFitsAndShowsTheRunButtonsTheStatusAndFiveLinesOfTheLog)
                                 static_cast<const QWidget*>(window.status_pill),
                                 static_cast<const QWidget*>(window.log_text)})
         EXPECT_TRUE(wholly_in_view(seen)) << seen->metaObject()->className();
-    EXPECT_GE(window.log_text->viewport()->height(), LOG_LINES_IN_VIEW * log_font.lineSpacing());
+    EXPECT_GE(log_lines_in_view(window.log_text), LOG_LINES_IN_VIEW);
 }
 
 } // namespace
