@@ -104,18 +104,41 @@ private:
     QLineEdit* entry_ = nullptr;
 };
 
+// A message box wraps its text at spaces only: a long word (a profile name of a few hundred
+// letters) widens the box to its hard limit and runs out of it. Zero-width spaces inside such
+// a word let it wrap without showing anything.
+constexpr qsizetype LONGEST_UNBROKEN_RUN = 32;
+
+QString wrappable(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (run == LONGEST_UNBROKEN_RUN && !c.isLowSurrogate()) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+        out += c;
+        if (!c.isSpace() && !c.isHighSurrogate())
+            ++run;
+    }
+    return out;
+}
+
 } // namespace
 
 void QtDialogs::show_error(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::critical(parent, title, text);
+    QMessageBox::critical(parent, title, wrappable(text));
 }
 
 void QtDialogs::show_info(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::information(parent, title, text);
+    QMessageBox::information(parent, title, wrappable(text));
 }
 
 bool QtDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+    return QMessageBox::question(parent, title, wrappable(text), QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 

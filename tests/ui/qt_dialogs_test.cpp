@@ -175,6 +175,36 @@ INSTANTIATE_TEST_SUITE_P(Answers, YesNoBox,
                                            YesNoAnswer{"closed", QMessageBox::NoButton, false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A profile name of a few hundred letters and no space: the question wraps inside a box of the
+// usual width instead of widening it and running out of it.
+TEST(YesNoBoxWithALongName, WrapsTheNameInsideTheBox) {
+    QWidget parent;
+    parent.show();
+    QtDialogs dialogs;
+    const QString name(300, QLatin1Char('W'));
+    const QString question = QStringLiteral("Delete '%1'?").arg(name);
+    int box_width = 0;
+    QString shown;
+    bool wrapped = false;
+    answer_when_open([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        box_width = box->width();
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (!label->text().contains(QLatin1Char('W')))
+                continue;
+            shown = label->text();
+            wrapped = label->height() >= 3 * label->fontMetrics().lineSpacing() &&
+                      label->geometry().right() < box->width();
+        }
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_FALSE(dialogs.ask_yes_no(&parent, QStringLiteral("Delete profile"), question));
+    EXPECT_LE(box_width, 700);
+    EXPECT_TRUE(wrapped);
+    EXPECT_EQ(shown.remove(QChar(0x200B)), question); // nothing else changes
+}
+
 TEST(MessageBoxes, ShowTheirTitleAndTextWithTheirIcon) {
     QWidget parent;
     parent.show();
