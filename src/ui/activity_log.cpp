@@ -6,9 +6,11 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace pressiva::ui {
@@ -35,6 +37,25 @@ struct LogLevelColour {
 constexpr LogLevelColour LOG_LEVEL_COLOURS[] = {
     {"info", "#b0b2b8"},  {"success", "#1f8b4c"},   {"warning", "#f39c12"},
     {"error", "#e74c3c"}, {"highlight", "#ff2d3a"},
+};
+
+// The plain-text layout, told that a line added at the end reaches into the empty block that
+// its line break opens. Qt's layout repaints only the blocks of a change that ends in the last
+// block; a change that stops one block short (as every appended line does) repaints the whole
+// view, and the view then draws every visible line again for each new one. Saying the change
+// takes in the block that it did create keeps the repaint to the new line and the scroll.
+class AppendingLayout : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+protected:
+    void documentChanged(int from, int chars_removed, int chars_added) override {
+        // characterCount() counts the end-of-document mark after the last block.
+        const bool appended = chars_removed == 0 && chars_added > 0 &&
+                              from + chars_added == document()->characterCount() - 1;
+        QPlainTextDocumentLayout::documentChanged(from, chars_removed,
+                                                  appended ? chars_added + 1 : chars_added);
+    }
 };
 
 } // namespace
@@ -66,6 +87,11 @@ ActivityLog::ActivityLog(const QColor& text_colour, QWidget* parent) : QFrame(pa
     frame_layout->setContentsMargins(1, 1, 1, 1);
 
     view_ = new QPlainTextEdit(log_frame);
+    auto* document = new QTextDocument(view_);
+    document->setDocumentLayout(new AppendingLayout(document));
+    // What the view does for the document it makes itself: text measured for its own screen.
+    document->documentLayout()->setPaintDevice(view_->viewport());
+    view_->setDocument(document);
     set_variant(view_, Variant::TextView);
     view_->setFont(mono_font(10));
     view_->setFrameShape(QFrame::NoFrame);

@@ -8,8 +8,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -167,6 +169,59 @@ TEST(ActivityLogView, ANewLineRepaintsTheViewAlone) {
     ASSERT_TRUE(wait_until([&] { return view_paints.paints > 0; }));
     EXPECT_EQ(card_paints.paints, 0) << "the view's background covers the card behind it";
     EXPECT_TRUE(window.log_text->viewport()->autoFillBackground());
+}
+
+// Gathers the regions that the paint events reaching a widget cover.
+struct PaintedRegion : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// A line added to a full log at its bottom, as every press adds one: the view scrolls what it
+// shows and draws the new rows alone, and what ends up on the screen is what drawing the whole
+// view afresh gives, for a line of one row and for one that wraps.
+TEST(ActivityLogView, ALineAddedAtTheBottomDrawsOnlyItsRowsAndShowsTheWholeLog) {
+    QuietWindow quiet;
+    AppUI& window = quiet.window();
+    QWidget* viewport = window.log_text->viewport();
+    const int row = window.log_text->fontMetrics().lineSpacing();
+    // Taller than at its start, so that the log shows rows enough to tell.
+    window.resize(window.width(), window.height() + 20 * row);
+    run_posted_events();
+    ASSERT_GE(viewport->height(), 8 * row) << "the view shows too few rows to tell";
+    for (int i = 0; i < 100; ++i)
+        window.append_log(QStringLiteral("[12:00:00] Pressed 'e'  | next in ~1.0s (%1)").arg(i),
+                          i % 2 ? QStringLiteral("info") : QStringLiteral("warning"));
+    run_posted_events();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+
+    const QString wrapping = QStringLiteral("Key press error: ") + QString(300, QLatin1Char('w'));
+    for (const QString& line : {QStringLiteral("[12:00:01] Pressed 'f'"), wrapping}) {
+        PaintedRegion view_paints;
+        viewport->installEventFilter(&view_paints);
+        window.append_log(line, QStringLiteral("highlight"));
+        run_posted_events();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        viewport->removeEventFilter(&view_paints);
+
+        EXPECT_FALSE(view_paints.painted.isEmpty());
+        EXPECT_LT(view_paints.painted.boundingRect().height(), viewport->height() / 2)
+            << "the view drew more than the new line's rows: " << line.size() << " characters";
+        const QPoint at = viewport->mapTo(&window, QPoint(0, 0));
+        const QImage shown =
+            window.screen()
+                ->grabWindow(window.winId(), at.x(), at.y(), viewport->width(), viewport->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        const QImage afresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown, afresh) << "the screen differs from a full drawing after a line of "
+                                 << line.size() << " characters";
+    }
 }
 
 TEST(ActivityLogView, KeepsTheOrderOfReportsFromAnotherThread) {
