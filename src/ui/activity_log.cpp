@@ -9,9 +9,12 @@
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace pressiva::ui {
 
@@ -58,6 +61,50 @@ protected:
     }
 };
 
+// The log's scroll bar, drawn again only when what it shows changes. Each new line grows the
+// range, and a scroll bar repaints itself for every change of it; once the handle has shrunk
+// to its least length at the bottom, a growing log no longer changes a pixel of it.
+class LogScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override {
+        if (change != SliderOrientationChange && drawn_handle_ && *drawn_handle_ == handle())
+            return;
+        QScrollBar::sliderChange(change);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        drawn_handle_ = handle();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // All that the range, the page step and the value change in the drawing.
+    QRect handle() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                       this);
+    }
+
+    std::optional<QRect> drawn_handle_; // where the last drawing put the handle
+};
+
+// Gives `view` a LogScrollBar. A click beside the handle pages through the lines in the view's
+// own way, through a slot that it connects to the scroll bar it made; the new one is connected
+// to it the same way, and a Qt without that slot keeps the view's own scroll bar.
+void use_log_scroll_bar(QPlainTextEdit* view) {
+    const char* const paging_slot = "_q_verticalScrollbarActionTriggered(int)";
+    if (view->metaObject()->indexOfSlot(paging_slot) < 0)
+        return;
+    auto* bar = new LogScrollBar(Qt::Vertical, view);
+    view->setVerticalScrollBar(bar);
+    QObject::connect(bar, SIGNAL(actionTriggered(int)), view,
+                     SLOT(_q_verticalScrollbarActionTriggered(int)));
+}
+
 } // namespace
 
 ActivityLog::ActivityLog(const QColor& text_colour, QWidget* parent) : QFrame(parent) {
@@ -92,6 +139,7 @@ ActivityLog::ActivityLog(const QColor& text_colour, QWidget* parent) : QFrame(pa
     // What the view does for the document it makes itself: text measured for its own screen.
     document->documentLayout()->setPaintDevice(view_->viewport());
     view_->setDocument(document);
+    use_log_scroll_bar(view_);
     set_variant(view_, Variant::TextView);
     view_->setFont(mono_font(10));
     view_->setFrameShape(QFrame::NoFrame);

@@ -181,48 +181,77 @@ struct PaintedRegion : QObject {
     }
 };
 
-// A line added to a full log at its bottom, as every press adds one: the view scrolls what it
-// shows and draws the new rows alone, and what ends up on the screen is what drawing the whole
-// view afresh gives, for a line of one row and for one that wraps.
-TEST(ActivityLogView, ALineAddedAtTheBottomDrawsOnlyItsRowsAndShowsTheWholeLog) {
+struct BottomLineCase {
+    const char* name;
+    int earlier_lines;     // in the log before the lines that are watched
+    bool handle_stays_put; // the scroll bar's handle is as small as it gets, at the bottom
+};
+
+void PrintTo(const BottomLineCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LineAtTheBottom : public ::testing::TestWithParam<BottomLineCase> {};
+
+// A line added at the bottom of a log longer than the view, as every press adds one: the view
+// scrolls what it shows and draws the new rows alone, the scroll bar is drawn again only when
+// its handle moves, and what ends up on the screen is what drawing the whole log afresh gives,
+// for a line of one row and for one that wraps.
+TEST_P(LineAtTheBottom, DrawsOnlyWhatChangedAndShowsTheWholeLog) {
+    const BottomLineCase& c = GetParam();
     QuietWindow quiet;
     AppUI& window = quiet.window();
     QWidget* viewport = window.log_text->viewport();
+    QScrollBar* bar = window.log_text->verticalScrollBar();
     const int row = window.log_text->fontMetrics().lineSpacing();
     // Taller than at its start, so that the log shows rows enough to tell.
     window.resize(window.width(), window.height() + 20 * row);
     run_posted_events();
     ASSERT_GE(viewport->height(), 8 * row) << "the view shows too few rows to tell";
-    for (int i = 0; i < 100; ++i)
-        window.append_log(QStringLiteral("[12:00:00] Pressed 'e'  | next in ~1.0s (%1)").arg(i),
-                          i % 2 ? QStringLiteral("info") : QStringLiteral("warning"));
+    QStringList earlier;
+    for (int i = 0; i < c.earlier_lines; ++i)
+        earlier << QStringLiteral("[12:00:00] Pressed 'e'  | next in ~1.0s (%1)").arg(i);
+    window.append_log(earlier.join(QLatin1Char('\n')), QStringLiteral("warning"));
     run_posted_events();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 
     const QString wrapping = QStringLiteral("Key press error: ") + QString(300, QLatin1Char('w'));
     for (const QString& line : {QStringLiteral("[12:00:01] Pressed 'f'"), wrapping}) {
         PaintedRegion view_paints;
+        PaintedRegion bar_paints;
         viewport->installEventFilter(&view_paints);
+        bar->installEventFilter(&bar_paints);
         window.append_log(line, QStringLiteral("highlight"));
         run_posted_events();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         viewport->removeEventFilter(&view_paints);
+        bar->removeEventFilter(&bar_paints);
 
+        EXPECT_EQ(bar->value(), bar->maximum());
         EXPECT_FALSE(view_paints.painted.isEmpty());
         EXPECT_LT(view_paints.painted.boundingRect().height(), viewport->height() / 2)
             << "the view drew more than the new line's rows: " << line.size() << " characters";
-        const QPoint at = viewport->mapTo(&window, QPoint(0, 0));
-        const QImage shown =
-            window.screen()
-                ->grabWindow(window.winId(), at.x(), at.y(), viewport->width(), viewport->height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        const QImage afresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(bar_paints.painted.isEmpty(), c.handle_stays_put)
+            << "the scroll bar was drawn: " << !bar_paints.painted.isEmpty();
+        const QPoint at = window.log_text->mapTo(&window, QPoint(0, 0));
+        const QImage shown = window.screen()
+                                 ->grabWindow(window.winId(), at.x(), at.y(),
+                                              window.log_text->width(), window.log_text->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage afresh =
+            window.log_text->grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(shown.isNull());
         EXPECT_EQ(shown, afresh) << "the screen differs from a full drawing after a line of "
                                  << line.size() << " characters";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Logs, LineAtTheBottom,
+                         ::testing::Values(BottomLineCase{"long_log_handle_at_its_least", 3000,
+                                                          true},
+                                           BottomLineCase{"short_log_handle_shrinks", 40, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ActivityLogView, KeepsTheOrderOfReportsFromAnotherThread) {
     QuietWindow quiet;
