@@ -191,6 +191,11 @@ public:
     // ---- internal steps, public so that tests can drive them -------------------------------
     void _lock_inputs(bool lock);
     void _refresh_profile_combo();
+    // Shows the stored profile `name` in the forms and follows it with the hotkey and the
+    // tray; the list stays as it is.
+    void _show_stored_profile(const QString& name);
+    // The stored profile `name` in the forms, or the defaults when it cannot be read.
+    void _fill_forms_from_store(const QString& name);
     // The list after a Save stored the profile `name`; `added`: the name is new to the store.
     void _list_saved_profile(const QString& name, bool added);
     // The forms as a profile named `name`, and as the settings of a run: one reading by the

@@ -56,7 +56,8 @@ QString AppUI::_activate_profile(const QString& name) {
         return message_of(error);
     }
     try {
-        load_profile(name);
+        // A pick changes which profile is active, not which are stored: the list stays.
+        _show_stored_profile(name);
         append_log(QStringLiteral("Active profile changed to '%1'").arg(name),
                    QStringLiteral("highlight"));
     } catch (const std::exception& error) {
@@ -71,6 +72,16 @@ void AppUI::_report_failed_write(const QString& title, const QString& message) {
 }
 
 void AppUI::load_profile(const QString& name) {
+    _fill_forms_from_store(name);
+    _refresh_profile_combo();
+}
+
+void AppUI::_show_stored_profile(const QString& name) {
+    _fill_forms_from_store(name);
+    _follow_stored_profiles(profiles_card->profiles());
+}
+
+void AppUI::_fill_forms_from_store(const QString& name) {
     storage::Profile profile;
     try {
         profile = store->get_profile(name);
@@ -86,7 +97,6 @@ void AppUI::load_profile(const QString& name) {
 
     profiles_card->form()->show_profile(profile);
     controls_card->run_options()->show_profile(profile);
-    _refresh_profile_combo();
 }
 
 void AppUI::_refresh_profile_combo() {
@@ -169,9 +179,11 @@ void AppUI::on_delete_profile() {
         return;
     }
     try {
+        // One name went: it leaves the list, and the rest is neither listed nor sorted again.
+        profiles_card->remove_profile(name);
         const QString now_active = store->get_active_name();
         set_active_profile_name(now_active);
-        load_profile(now_active);
+        _show_stored_profile(now_active);
         append_log(QStringLiteral("Profile '%1' deleted").arg(name), QStringLiteral("warning"));
     } catch (const std::exception& error) {
         report_unhandled("on_delete_profile", error);

@@ -122,4 +122,15 @@ void ProfilesCard::add_profile(const QString& name) {
     set_active_name(shown);
 }
 
+void ProfilesCard::remove_profile(const QString& name) {
+    const qsizetype place = place_of(name);
+    if (place >= profiles_.size() || profiles_[place] != name) {
+        return;
+    }
+    const QString shown = active_name();
+    profiles_.removeAt(place);
+    profile_combo_->removeItem(static_cast<int>(place));
+    set_active_name(shown);
+}
+
 } // namespace pressiva::ui

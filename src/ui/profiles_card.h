@@ -35,6 +35,8 @@ public:
     // Lists one more profile in its place in that order and keeps the name shown; a name
     // already listed changes nothing.
     void add_profile(const QString& name);
+    // Takes `name` off the list and keeps the name shown; an unlisted name changes nothing.
+    void remove_profile(const QString& name);
     // The listed names, in the list's order.
     const QStringList& profiles() const { return profiles_; }
 

@@ -3,6 +3,7 @@
 #include "command_test_support.h"
 #include "ui_test_support.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -235,6 +236,49 @@ TEST(ProfileCommands, PickingAProfileMakesItActiveAndReloadsItsStoredValues) {
     const QString picked = QStringLiteral("Active profile changed to 'Default'");
     EXPECT_EQ(log_lines(window).count(picked), 2);
     EXPECT_EQ(log_entry(window, picked).colour, HIGHLIGHT_COLOUR);
+}
+
+// Counts the changes of a list's entries: a list built again removes and inserts them all.
+struct EntryChanges {
+    int removed = 0;
+    int inserted = 0;
+    int resets = 0;
+    explicit EntryChanges(QAbstractItemModel* model) {
+        QObject::connect(
+            model, &QAbstractItemModel::rowsRemoved, &watch,
+            [this](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+        QObject::connect(
+            model, &QAbstractItemModel::rowsInserted, &watch,
+            [this](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+        QObject::connect(model, &QAbstractItemModel::modelReset, &watch, [this] { ++resets; });
+    }
+    QObject watch;
+};
+
+TEST(ProfileCommands, PickingAndDeletingChangeOnlyTheEntriesConcerned) {
+    WindowHarness ui(with_profiles(R"({"active": "Mid", "profiles": {
+        "Alpha": {"name": "Alpha"}, "Default": {"name": "Default"}, "Mid": {"name": "Mid"},
+        "Work": {"name": "Work", "keys": ["x"]}, "Zulu": {"name": "Zulu"}}})"));
+    AppUI& window = ui.window();
+    ASSERT_EQ(combo_items(window.profile_combo), window.store->list_profiles());
+
+    {
+        EntryChanges changes(window.profile_combo->model());
+        pick(window.profile_combo, QStringLiteral("Work"));
+        EXPECT_EQ(window.keys_var(), QStringLiteral("x"));
+        EXPECT_EQ(changes.removed + changes.inserted + changes.resets, 0);
+    }
+    {
+        EntryChanges changes(window.profile_combo->model());
+        ui.dialogs().yes_no_answers = {true};
+        click(window.delete_btn);
+        EXPECT_EQ(changes.removed, 1);
+        EXPECT_EQ(changes.inserted + changes.resets, 0);
+    }
+    EXPECT_EQ(combo_items(window.profile_combo), QStringList({"Alpha", "Default", "Mid", "Zulu"}));
+    EXPECT_EQ(combo_items(window.profile_combo), window.store->list_profiles());
+    EXPECT_EQ(window.profile_combo->currentText(), QStringLiteral("Default"));
+    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Default"));
 }
 
 // A profile command whose write of the profiles file fails.
