@@ -20,17 +20,13 @@ if ((${#missing[@]})); then
   exit 1
 fi
 
-qt_prefix=$(scripts/build-qt-windows.sh | tail -1)
+PRESSIVA_QT_WINDOWS=$(scripts/build-qt-windows.sh | tail -1)
+export PRESSIVA_QT_WINDOWS
 
-# Qt's toolchain file finds Qt and its host tools (moc, rcc, uic of the build machine's Qt of
-# the same version) and hands the compiler to the project's own toolchain file.
 start=$SECONDS
 mkdir -p "$build_dir"
 configure_log=$build_dir/configure-output.log
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
-  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw-w64.cmake" \
-  -DPRESSIVA_GTEST_SOURCE_DIR="$gtest_source" -DPRESSIVA_BENCH=OFF -DPRESSIVA_FUZZ=OFF \
+cmake --preset mingw -B "$build_dir" \
   -DPRESSIVA_WERROR="${PRESSIVA_WERROR:-OFF}" >"$configure_log" 2>&1 ||
   { cat "$configure_log" >&2; exit 1; }
 cmake --build "$build_dir" --parallel "$(nproc)"

@@ -10,10 +10,8 @@ seconds=${1:-60}
 build_dir=build-fuzz
 targets=(profile_loader_fuzzer form_rules_fuzzer)
 
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPRESSIVA_FUZZ=ON -DPRESSIVA_WITH_WIDGETS=OFF -DPRESSIVA_TESTS=OFF -DPRESSIVA_BENCH=OFF \
-  -DPRESSIVA_SANITIZE=address,undefined >/dev/null
-cmake --build "$build_dir" --target "${targets[@]}" --parallel "$(nproc)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target "${targets[@]}" --parallel "$(nproc)"
 
 mkdir -p "$build_dir/artifacts"
 # Each target runs on a core of its own, side by side: the same fuzzing time each, in half the

@@ -8,8 +8,7 @@ cd "$(dirname "$0")/.."
 # at start-up), as a package built by dpkg-buildpackage would have them.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 flags() { command -v dpkg-buildflags >/dev/null && dpkg-buildflags --get "$1" || true; }
-PRESSIVA_SKIP_WINDOWS=1 scripts/setup.sh build-release -DCMAKE_BUILD_TYPE=Release \
-  -DPRESSIVA_TESTS=OFF -DPRESSIVA_BENCH=OFF -DPRESSIVA_FUZZ=OFF \
+PRESSIVA_SKIP_WINDOWS=1 scripts/setup.sh release \
   -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)"
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Pressiva needs to build and test on Debian 12 / Ubuntu, then configures and
-# builds it.   usage: scripts/setup.sh [build-dir] [extra cmake arguments...]
+# builds it with one of the presets of CMakePresets.json (dev: build/, the default).
+#   usage: scripts/setup.sh [preset] [extra cmake arguments...]
+#          scripts/setup.sh --packages-only      installs what is missing, builds nothing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,7 +33,7 @@ if [[ "${PRESSIVA_SKIP_WINDOWS:-0}" != 1 ]]; then
 fi
 # The fuzzers and the sanitizer runs of CI.
 if [[ "${PRESSIVA_WITH_CLANG:-0}" == 1 ]]; then
-  packages+=(clang libclang-rt-14-dev)
+  packages+=(clang libclang-rt-14-dev clang-format)
 fi
 
 missing=()
@@ -54,7 +56,8 @@ if ((${#missing[@]})); then
   fi
 fi
 
-build_dir=${1:-build}
+[[ ${1:-} == --packages-only ]] && exit 0
+preset=${1:-dev}
 shift || true
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --preset "$preset" "$@" >/dev/null
+cmake --build --preset "$preset" --parallel "$(nproc)"

@@ -12,7 +12,7 @@ if [[ "${PRESSIVA_NO_DEBUG_INFO:-0}" == 1 ]]; then
   build_args+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
 fi
 step "set-up and build"
-scripts/setup.sh build "${build_args[@]}"
+scripts/setup.sh test "${build_args[@]}"
 step "tests"
 scripts/with-xvfb.sh ctest --test-dir build --output-on-failure --timeout 300
 # The .deb of that build: its files, the desktop and AppStream validators, lintian, and as root
