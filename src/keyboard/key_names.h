@@ -8,6 +8,8 @@ namespace pressiva::keyboard {
 
 // The keys that have a name rather than a character of their own. Each backend maps them to
 // its platform codes (X11 keysyms, Win32 virtual keys and scan codes).
+// One row per group of keys.
+// clang-format off
 enum class NamedKey {
     Space, Enter, Tab, Escape, Backspace, Delete, Insert, Home, End, PageUp, PageDown,
     Up, Down, Left, Right,
@@ -20,6 +22,7 @@ enum class NamedKey {
     NumpadAdd, NumpadSubtract, NumpadMultiply, NumpadDivide, NumpadDecimal, NumpadEnter,
     VolumeUp, VolumeDown, VolumeMute, MediaPlayPause, MediaNext, MediaPrevious, MediaStop,
 };
+// clang-format on
 
 // One key of a combination: either a named key or a single Unicode character ("e", "/", "é").
 struct KeyStroke {

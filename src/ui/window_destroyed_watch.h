@@ -21,8 +21,7 @@ public:
     WindowDestroyedWatch(const WindowDestroyedWatch&) = delete;
     WindowDestroyedWatch& operator=(const WindowDestroyedWatch&) = delete;
 
-    bool nativeEventFilter(const QByteArray& event_type, void* message,
-                           qintptr* result) override;
+    bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override;
 
 signals:
     // Queued: emitted from the event loop after the event that told of it.

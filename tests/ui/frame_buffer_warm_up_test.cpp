@@ -43,8 +43,8 @@ struct Residency {
 Residency residency_of(const FrameBuffer& buffer) {
     const auto page_size = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto begin = reinterpret_cast<std::uintptr_t>(buffer.bits) & ~(page_size - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(buffer.bits) +
-                     static_cast<std::uintptr_t>(buffer.size);
+    const auto end =
+        reinterpret_cast<std::uintptr_t>(buffer.bits) + static_cast<std::uintptr_t>(buffer.size);
     std::vector<unsigned char> in_memory((end - begin + page_size - 1) / page_size);
     if (mincore(reinterpret_cast<void*>(begin), end - begin, in_memory.data()) != 0)
         return {};

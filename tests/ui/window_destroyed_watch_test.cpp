@@ -7,10 +7,9 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <X11/Xlib.h> // after the test framework, whose names its macros would replace
 #include <gtest/gtest.h>
 #include <memory>
-
-#include <X11/Xlib.h> // after the test framework, whose names its macros would replace
 
 using pressiva::ui::WindowDestroyedWatch;
 

@@ -56,9 +56,10 @@ ReleaseAtExit::ReleaseAtExit(KeyInjector& injector) : injector_(injector) {
 ReleaseAtExit::~ReleaseAtExit() {
     LiveInjectors& live = live_injectors();
     const std::lock_guard lock(live.mutex);
-    live.injectors.erase(std::find_if(
-        live.injectors.begin(), live.injectors.end(),
-        [this](const LiveInjector& live_injector) { return live_injector.injector == &injector_; }));
+    live.injectors.erase(std::find_if(live.injectors.begin(), live.injectors.end(),
+                                      [this](const LiveInjector& live_injector) {
+                                          return live_injector.injector == &injector_;
+                                      }));
 }
 
 } // namespace pressiva::keyboard::x11
