@@ -67,10 +67,27 @@ key=$(
 )
 prefix=$cache_dir/qt6-mingw-$qt_version-$key
 
+# One build of an entry at a time: a second call (CI starts one early in the background and
+# the Windows build asks again later) waits for the first and then finds the entry cached.
+mkdir -p "$cache_dir"
+exec {lock_fd}>"$cache_dir/.qt6-mingw-$qt_version-$key.lock"
+waited=0
+if ! flock -n "$lock_fd"; then
+  log "another build of this Qt is running: waiting for it"
+  flock "$lock_fd"
+  waited=1
+fi
+
 if [[ -f $prefix/lib/cmake/Qt6/Qt6Config.cmake && -f $prefix/.complete ]]; then
   log "cached in $prefix"
   echo "$prefix"
   exit 0
+fi
+
+if ((waited)); then
+  echo "build-qt-windows: the build of Qt for Windows that ran at the same time failed" \
+    "(its output says why); run this script again to build it here." >&2
+  exit 1
 fi
 
 for tool in $triplet-g++-posix apt-get dpkg-source ninja cmake perl; do
