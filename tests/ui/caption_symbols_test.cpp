@@ -72,8 +72,8 @@ TEST(CaptionSymbols, ComeFromTheSmallSymbolFont) {
             << shown.text.toStdString();
         with_symbol += families.contains(QLatin1String("Pressiva Symbols")) ? 1 : 0;
     }
-    // At least ⏹ STOP, 🔧 TEST, 🗑 CLEAR LOG, 📄 LICENSE, 💾 SAVE, 🧩 SAVE AS…, 🗑
-    // DELETE, 📊 Statistics and the licence hint in the log.
+    // At least ⏹ STOP, 🔧 TEST, 🗑 CLEAR LOG, 📄 LICENSE, 💾 SAVE, 🧩 SAVE AS…,
+    // 🗑 DELETE, 📊 Statistics and the licence hint in the log.
     EXPECT_GE(with_symbol, 9);
 }
 

@@ -7,9 +7,13 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
-#include <X11/Xlib.h> // after the test framework, whose names its macros would replace
 #include <gtest/gtest.h>
 #include <memory>
+
+// Xlib after the test framework, whose names its macros (None) would replace.
+// clang-format off
+#include <X11/Xlib.h>
+// clang-format on
 
 using pressiva::ui::WindowDestroyedWatch;
 
