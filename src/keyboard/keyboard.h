@@ -56,7 +56,8 @@ public:
     // now and waited for, within a bound of a few seconds; stopping `cancel` ends the wait at
     // once. Empty when the keys will arrive (or the wait was cancelled); otherwise a warning for
     // the log that the first presses may be lost. Throws KeyboardError when the keyboard cannot
-    // be set up.
+    // be set up. A keyboard for Windows looks at `cancel` rather than registering a
+    // std::stop_callback, which can hang with MinGW's libstdc++ (see FakeKeyboard::get_ready).
     virtual std::string get_ready([[maybe_unused]] std::stop_token cancel) { return {}; }
 
     // Sends the key-down events of `keys`, in order.

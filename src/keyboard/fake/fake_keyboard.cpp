@@ -68,7 +68,13 @@ std::string FakeKeyboard::get_ready(std::stop_token cancel) {
         throw KeyboardError(ready_failure_);
     }
     if (ready_blocks_) {
-        ready_cancelled_.wait_for(lock, cancel, LONGEST_BLOCK, [] { return false; });
+        // Looks at the token in short steps instead of waking through a stop callback: with
+        // MinGW's libstdc++ 12, a stop_callback whose destructor meets request_stop still
+        // running the callback on another thread can wait forever (seen under Wine).
+        const auto give_up = std::chrono::steady_clock::now() + LONGEST_BLOCK;
+        while (!cancel.stop_requested() && std::chrono::steady_clock::now() < give_up) {
+            recorded_.wait_for(lock, std::chrono::milliseconds(1));
+        }
         return {};
     }
     return ready_warning_;

@@ -132,7 +132,6 @@ private:
     std::string ready_failure_;
     std::size_t get_ready_calls_ = 0;
     bool ready_blocks_ = false;
-    std::condition_variable_any ready_cancelled_; // never notified: woken by the stop token
     std::function<void(const std::string&)> press_hook_;
     // Held while a watcher is told of a change or goes, so that none hears of one afterwards.
     std::mutex notify_mutex_;
