@@ -143,6 +143,7 @@ ActivityLog::ActivityLog(const QColor& text_colour, QWidget* parent) : QFrame(pa
     set_variant(view_, Variant::TextView);
     view_->setFont(mono_font(10));
     view_->setFrameShape(QFrame::NoFrame);
+    view_->setTabChangesFocus(true); // the log is read, never typed into: Tab moves on
     // The view paints its own background (its viewport fills itself), so that a new line does
     // not repaint the cards behind it. Polished first, so that the style cannot undo the fill
     // afterwards.

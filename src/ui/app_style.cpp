@@ -63,20 +63,30 @@ template <typename Widget> std::optional<Variant> variant_of_a(const QWidget* wi
     return variant_of(widget);
 }
 
-// A line of one pixel just inside the edges of `rect`, filled as four strips rather than
-// stroked: on a scaled screen it stays as wide as a pixel of the design and flush with the
+// A line of `width` pixels just inside the edges of `rect`, filled as four strips rather than
+// stroked: on a scaled screen it stays as wide as pixels of the design and flush with the
 // edges (a stroke centred on the edge would lose its outer half at the top and left).
-void draw_outline(QPainter* painter, const QRect& rect, const QColor& colour) {
+void draw_outline(QPainter* painter, const QRect& rect, const QColor& colour, int width = 1) {
     const QRectF edges(rect);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing); // a fractional scale blends the edge pixels
     painter->setPen(Qt::NoPen);
     painter->setBrush(colour);
-    painter->drawRect(QRectF(edges.x(), edges.bottom() - 1, edges.width(), 1));
-    painter->drawRect(QRectF(edges.right() - 1, edges.y(), 1, edges.height()));
-    painter->drawRect(QRectF(edges.x(), edges.y(), 1, edges.height()));
-    painter->drawRect(QRectF(edges.x(), edges.y(), edges.width(), 1));
+    painter->drawRect(QRectF(edges.x(), edges.bottom() - width, edges.width(), width));
+    painter->drawRect(QRectF(edges.right() - width, edges.y(), width, edges.height()));
+    painter->drawRect(QRectF(edges.x(), edges.y(), width, edges.height()));
+    painter->drawRect(QRectF(edges.x(), edges.y(), edges.width(), width));
     painter->restore();
+}
+
+// The mark of the field or button that has the keyboard focus: a ring of two pixels inside its
+// edges. It shows once the focus has been moved by keyboard, as focus rectangles do, so the
+// window looks the same as long as it is used with the mouse.
+constexpr int FOCUS_RING_PX = 2;
+
+bool has_keyboard_focus(const QStyleOption* option) {
+    return (option->state & QStyle::State_HasFocus) &&
+           (option->state & QStyle::State_KeyboardFocusChange);
 }
 
 bool outlined_frame(Variant variant) {
@@ -220,7 +230,10 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
                              QPainter* painter, const QWidget* widget) const {
     if (element == PE_PanelLineEdit && variant_of_a<QLineEdit>(widget) == Variant::Modern) {
         painter->fillRect(option->rect, MODERN_FIELD);
-        draw_outline(painter, option->rect, colours_.border);
+        if (has_keyboard_focus(option))
+            draw_outline(painter, option->rect, colours_.accent, FOCUS_RING_PX);
+        else
+            draw_outline(painter, option->rect, colours_.border);
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -292,13 +305,10 @@ void AppStyle::draw_button(Variant variant, const QStyleOption* option, QPainter
     label.palette.setColor(QPalette::Disabled, QPalette::ButtonText, foreground);
     QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
 
-    if (variant != Variant::Primary && (option->state & State_HasFocus) &&
-        (option->state & State_KeyboardFocusChange)) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(*option);
-        focus.rect = label.rect;
-        focus.backgroundColor = background;
-        QProxyStyle::drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+    if (has_keyboard_focus(option)) {
+        // On the accent's red, the ring is in the text's colour; elsewhere it is the accent.
+        const QColor ring = variant == Variant::Primary ? colours_.text : colours_.accent;
+        draw_outline(painter, option->rect, ring, FOCUS_RING_PX);
     }
 }
 

@@ -47,6 +47,9 @@ QPushButton* button(QWidget* parent, const QString& text, Variant variant, const
     // A click leaves the keyboard focus where it was, so a key that the program injects never
     // lands on the button that was just clicked (Tab still reaches it).
     widget->setFocusPolicy(Qt::TabFocus);
+    // Enter and Return click the focused button, as Space does (outside a dialog, a push button
+    // takes them only when told to).
+    widget->setAutoDefault(true);
     return widget;
 }
 

@@ -80,8 +80,15 @@ ControlsCard::ControlsCard(QWidget* parent) : QFrame(parent) {
 }
 
 void ControlsCard::show_running(bool running) {
-    start_btn_->setEnabled(!running);
-    stop_btn_->setEnabled(running);
+    // The button that is offered now takes the keyboard focus from the one that goes grey, so
+    // that a run started with the keyboard is stopped with the next Enter.
+    QPushButton* offered = running ? stop_btn_ : start_btn_;
+    QPushButton* withdrawn = running ? start_btn_ : stop_btn_;
+    const bool focus_moves = withdrawn->window()->focusWidget() == withdrawn;
+    offered->setEnabled(true);
+    if (focus_moves)
+        offered->setFocus(Qt::TabFocusReason);
+    withdrawn->setEnabled(false);
 }
 
 void ControlsCard::show_stats(long long presses, long long runtime_sec) {

@@ -1,0 +1,147 @@
+// The window used with the keyboard alone: Tab reaches every control and leaves the log, Enter
+// clicks the focused button, the run buttons hand the focus on, and the control that has the
+// focus is marked once the keyboard has moved it.
+
+#include "ui_test_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <gtest/gtest.h>
+
+namespace pressiva::ui::testing {
+namespace {
+
+// No press falls due while a test looks: a run only starts and stops.
+WindowOptions idle_window() {
+    EngineTiming timing;
+    timing.second = std::chrono::hours(1);
+    return WindowOptions{}.with_engine_timing(timing);
+}
+
+// The window in front, as when the user works in it.
+void bring_to_front(AppUI& window) {
+    window.activateWindow();
+    ASSERT_TRUE(wait_until([&] { return window.isActiveWindow(); }));
+    run_posted_events();
+}
+
+struct EnterKey {
+    const char* name;
+    Qt::Key key;
+};
+
+class EnterOnAButton : public ::testing::TestWithParam<EnterKey> {};
+
+TEST_P(EnterOnAButton, StartsAndStopsARunAndTheFocusFollowsTheOfferedButton) {
+    WindowHarness harness(idle_window());
+    AppUI& window = harness.window();
+    bring_to_front(window);
+
+    window.start_btn->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.start_btn, GetParam().key);
+    ASSERT_TRUE(wait_until([&] { return window.stop_btn->isEnabled(); }));
+    EXPECT_TRUE(window.engine->is_running());
+    EXPECT_EQ(QApplication::focusWidget(), window.stop_btn);
+
+    QTest::keyClick(window.stop_btn, GetParam().key);
+    ASSERT_TRUE(wait_until([&] { return window.start_btn->isEnabled(); }));
+    EXPECT_FALSE(window.engine->is_running());
+    EXPECT_EQ(QApplication::focusWidget(), window.start_btn);
+}
+
+TEST_P(EnterOnAButton, ClearsTheLog) {
+    WindowHarness harness(idle_window());
+    AppUI& window = harness.window();
+    bring_to_front(window);
+    ASSERT_FALSE(log_lines(window).isEmpty());
+
+    window.clear_btn->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.clear_btn, GetParam().key);
+    run_posted_events();
+    const QStringList lines = log_lines(window);
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.front().endsWith(QStringLiteral("Log cleared"))) << lines.front().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EnterOnAButton,
+                         ::testing::Values(EnterKey{"Return", Qt::Key_Return},
+                                           EnterKey{"keypad_Enter", Qt::Key_Enter}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyboardUse, AClickedStartLeavesTheFocusWhereItWas) {
+    WindowHarness harness(idle_window());
+    AppUI& window = harness.window();
+    bring_to_front(window);
+    window.test_btn->setFocus(Qt::TabFocusReason); // Test stays usable during a run
+
+    QTest::mouseClick(window.start_btn, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return window.stop_btn->isEnabled(); }));
+    EXPECT_EQ(QApplication::focusWidget(), window.test_btn);
+    window.on_stop();
+}
+
+TEST(KeyboardUse, TabLeavesTheLogAndTypesNothingIntoIt) {
+    WindowHarness harness(idle_window());
+    AppUI& window = harness.window();
+    bring_to_front(window);
+    const QString before = window.log_text->toPlainText();
+
+    window.log_text->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.log_text, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), window.log_text);
+    window.log_text->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.log_text, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), window.log_text);
+    EXPECT_EQ(window.log_text->toPlainText(), before);
+}
+
+struct FocusMark {
+    const char* what;
+    QWidget* (*widget)(AppUI&);
+    // The colour under the mark's inner pixel without the mark, and with it.
+    const char* unmarked;
+    const char* marked;
+};
+
+class FocusMarkTest : public ::testing::TestWithParam<FocusMark> {};
+
+TEST_P(FocusMarkTest, ShowsOnceTheKeyboardHasMovedTheFocus) {
+    WindowHarness harness(idle_window());
+    AppUI& window = harness.window();
+    bring_to_front(window);
+    QWidget* widget = GetParam().widget(window);
+    // The ring is two pixels wide; its inner pixel lies on the padding otherwise.
+    const auto inner_pixel = [&] { return pixel_at(widget, QPoint(1, widget->height() / 2)); };
+
+    // Focus given without the keyboard (a click in a field, the window's first focus): as drawn
+    // in the design.
+    widget->setFocus(Qt::MouseFocusReason);
+    run_posted_events();
+    EXPECT_EQ(inner_pixel().name(), QLatin1String(GetParam().unmarked));
+
+    // Tab away and Shift+Tab back.
+    QTest::keyClick(widget, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), widget);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), widget);
+    run_posted_events();
+    EXPECT_EQ(inner_pixel().name(), QLatin1String(GetParam().marked));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, FocusMarkTest,
+    ::testing::Values(
+        FocusMark{"keys_field", [](AppUI& w) -> QWidget* { return w.keys_entry; }, "#111113",
+                  "#d51920"},
+        FocusMark{"primary_Start", [](AppUI& w) -> QWidget* { return w.start_btn; }, "#d51920",
+                  "#f4f4f5"},
+        FocusMark{"subtle_Save", [](AppUI& w) -> QWidget* { return w.save_profile_btn; },
+                  "#23242a", "#d51920"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+} // namespace
+} // namespace pressiva::ui::testing
