@@ -1,5 +1,7 @@
 #include "ui/card_parts.h"
 
+#include "ui/field_width_combo.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -33,7 +35,7 @@ QLineEdit* form_entry(QWidget* parent) {
 }
 
 QComboBox* read_only_combo(QWidget* parent) {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new FieldWidthCombo(parent);
     combo->setEditable(false);
     set_variant(combo, Variant::Modern);
     combo->setFont(ui_font(9)); // the style names no font: the theme's default size

@@ -32,7 +32,7 @@ QLabel* field_caption(QWidget* parent, const QString& text);
 // An entry of the settings form, in the form's look.
 QLineEdit* form_entry(QWidget* parent);
 
-// A drop-down list that only offers its entries.
+// A drop-down list that only offers its entries, in an opened list no wider than itself.
 QComboBox* read_only_combo(QWidget* parent);
 
 // A button that takes the focus from Tab only (see the definition).

@@ -3,6 +3,7 @@
 
 #include "ui_test_support.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -125,6 +126,26 @@ TEST(WindowLayout, ModeListShowsItsThreeModes) {
     for (int i = 0; i < harness.window().mode_combo->count(); ++i)
         entries << harness.window().mode_combo->itemText(i);
     EXPECT_EQ(entries, QStringList({"fixed", "random", "smart"}));
+}
+
+TEST(WindowLayout, ALongProfileNameDoesNotWidenTheOpenedListBeyondTheField) {
+    const QString long_name =
+        QStringLiteral("Quarterly inventory reconciliation, third floor ").repeated(4);
+    WindowOptions options;
+    options.profiles_json =
+        QStringLiteral(R"({"profiles": {"Default": {"name": "Default"}, "%1": {"name": "%1"}}})")
+            .arg(long_name.trimmed())
+            .toUtf8();
+    WindowHarness harness(options);
+    QComboBox* list = harness.window().profile_combo;
+    ASSERT_EQ(list->count(), 2);
+    ASSERT_GT(list->fontMetrics().horizontalAdvance(long_name), list->width());
+
+    list->showPopup();
+    QWidget* opened = list->view()->window();
+    ASSERT_TRUE(wait_until([&] { return opened->isVisible(); }));
+    EXPECT_LE(opened->width(), list->width());
+    list->hidePopup();
 }
 
 // ---- data files -------------------------------------------------------------------------
