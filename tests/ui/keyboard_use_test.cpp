@@ -64,7 +64,8 @@ TEST_P(EnterOnAButton, ClearsTheLog) {
     run_posted_events();
     const QStringList lines = log_lines(window);
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.front().endsWith(QStringLiteral("Log cleared"))) << lines.front().toStdString();
+    EXPECT_TRUE(lines.front().endsWith(QStringLiteral("Log cleared")))
+        << lines.front().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EnterOnAButton,
@@ -134,13 +135,13 @@ TEST_P(FocusMarkTest, ShowsOnceTheKeyboardHasMovedTheFocus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, FocusMarkTest,
-    ::testing::Values(
-        FocusMark{"keys_field", [](AppUI& w) -> QWidget* { return w.keys_entry; }, "#111113",
-                  "#d51920"},
-        FocusMark{"primary_Start", [](AppUI& w) -> QWidget* { return w.start_btn; }, "#d51920",
-                  "#f4f4f5"},
-        FocusMark{"subtle_Save", [](AppUI& w) -> QWidget* { return w.save_profile_btn; },
-                  "#23242a", "#d51920"}),
+    ::testing::Values(FocusMark{"keys_field", [](AppUI& w) -> QWidget* { return w.keys_entry; },
+                                "#111113", "#d51920"},
+                      FocusMark{"primary_Start", [](AppUI& w) -> QWidget* { return w.start_btn; },
+                                "#d51920", "#f4f4f5"},
+                      FocusMark{"subtle_Save",
+                                [](AppUI& w) -> QWidget* { return w.save_profile_btn; }, "#23242a",
+                                "#d51920"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
