@@ -41,10 +41,12 @@ std::string message_of(std::exception_ptr failure) {
 } // namespace
 
 PressivaEngine::PressivaEngine(std::shared_ptr<keyboard::Keyboard> keyboard, LogFn log_fn,
-                               StatusFn status_fn, StatsFn stats_fn, EngineTiming timing)
+                               StatusFn status_fn, StatsFn stats_fn, EngineTiming timing,
+                               ClockFn clock)
     : keyboard_(std::move(keyboard)), log_fn(or_no_op(std::move(log_fn))),
       status_fn(or_no_op(std::move(status_fn))), stats_fn(or_no_op(std::move(stats_fn))),
-      timing_(timing), _random(std::random_device{}()) {
+      timing_(timing), clock_(clock ? std::move(clock) : ClockFn(&Clock::now)),
+      _random(std::random_device{}()) {
     if (!keyboard_) {
         throw std::invalid_argument("PressivaEngine needs a keyboard");
     }
@@ -78,7 +80,7 @@ void PressivaEngine::start(RunSettings settings) {
     _ready_cancel = std::stop_source();
     _presses = 0;
     _set_run_end(EndReason::None);
-    _started_at = Clock::now();
+    _started_at = _now();
     _running = true;
     try {
         _thread = std::thread(&PressivaEngine::_worker_main, this);
@@ -146,7 +148,7 @@ void PressivaEngine::_run() {
     // one, the deadline lies as far out as the longest pause, which no wait reaches.
     const Clock::time_point limit_deadline =
         settings.max_minutes > 0 ? *_started_at + _pause_of(settings.max_minutes * 60.0)
-                                 : Clock::now() + MAX_PAUSE;
+                                 : _now() + MAX_PAUSE;
     EndReason end = EndReason::Stopped;
     std::string end_detail;
     try {
@@ -163,7 +165,7 @@ void PressivaEngine::_run() {
         // Set by a hold that the stop key cut short: the key may be up again by the next look.
         bool stop_key_ended_hold = false;
         std::size_t idx = 0;
-        Clock::time_point due = Clock::now() + _pause_of(_pick_next_interval(settings));
+        Clock::time_point due = _now() + _pause_of(_pick_next_interval(settings));
         // A keyboard that needs time to get ready takes it out of the first interval: the first
         // press still comes an interval after the start, or once the keyboard is ready.
         if (const std::string warning = keyboard_->get_ready(_ready_cancel.get_token());
@@ -183,13 +185,12 @@ void PressivaEngine::_run() {
                 end = EndReason::StopKey;
                 break;
             }
-            Clock::time_point now = Clock::now();
+            Clock::time_point now = _now();
             if (now >= due) {
-                const double next = _press_in_turn(sequence[idx % sequence.size()], limit_deadline,
-                                                   stop_key_look, stop_key_ended_hold);
+                due = _press_in_turn(sequence[idx % sequence.size()], limit_deadline, stop_key_look,
+                                     stop_key_ended_hold);
                 ++idx;
-                now = Clock::now();
-                due = now + _pause_of(next);
+                now = _now();
                 if (settings.max_presses > 0 && _presses.load() >= settings.max_presses) {
                     continue; // the last press of the run: it ends now, not a pause later
                 }
@@ -273,7 +274,7 @@ std::string PressivaEngine::_limit_reached(Clock::time_point limit_deadline) con
     if (max_presses > 0 && _presses.load() >= max_presses) {
         return count_of(max_presses, "press", "presses");
     }
-    if (max_minutes > 0 && Clock::now() >= limit_deadline) {
+    if (max_minutes > 0 && _now() >= limit_deadline) {
         return log_text::shortest_decimal(max_minutes) +
                (max_minutes == 1.0 ? " minute" : " minutes");
     }
@@ -290,16 +291,22 @@ PressivaEngine::RunEnd PressivaEngine::last_run_end() const {
     return _run_end;
 }
 
-double PressivaEngine::_press_in_turn(const SequenceKey& key, Clock::time_point limit_deadline,
-                                      const StopKeyLook& stop_key, bool& stop_key_ended_hold) {
+PressivaEngine::Clock::time_point PressivaEngine::_press_in_turn(const SequenceKey& key,
+                                                                 Clock::time_point limit_deadline,
+                                                                 const StopKeyLook& stop_key,
+                                                                 bool& stop_key_ended_hold) {
     std::exception_ptr press_failure;
+    Clock::time_point pause_start;
     try {
         if (!key.keys) {
             throw keyboard::KeyboardError(key.rejection);
         }
-        stop_key_ended_hold = _press_key(*key.keys, limit_deadline, stop_key);
+        const PressEnd end = _press_key(*key.keys, limit_deadline, stop_key);
+        stop_key_ended_hold = end.stop_key_ended_hold;
+        pause_start = end.key_up_sent;
     } catch (...) {
         press_failure = std::current_exception();
+        pause_start = _now();
     }
     const double next = _pick_next_interval(_settings);
     if (!press_failure) {
@@ -309,7 +316,7 @@ double PressivaEngine::_press_in_turn(const SequenceKey& key, Clock::time_point 
         _log("Key press error: " + message_of(press_failure), "error");
     }
     _tick_stats();
-    return next;
+    return pause_start + _pause_of(next);
 }
 
 void PressivaEngine::_log(const std::string& message, const std::string& level) {
@@ -324,28 +331,36 @@ long long PressivaEngine::_runtime_seconds() const {
     if (!_started_at) {
         return 0;
     }
-    return (Clock::now() - *_started_at) / timing_.second;
+    return (_now() - *_started_at) / timing_.second;
 }
 
 void PressivaEngine::_tick_stats() {
     stats_fn(_presses.load(), _runtime_seconds());
 }
 
-bool PressivaEngine::_press_key(const keyboard::KeyCombination& keys,
-                                Clock::time_point limit_deadline, const StopKeyLook& stop_key) {
+PressivaEngine::PressEnd PressivaEngine::_press_key(const keyboard::KeyCombination& keys,
+                                                    Clock::time_point limit_deadline,
+                                                    const StopKeyLook& stop_key) {
     keyboard_->press(keys);
+    // The hold counts from when press() is back: the key-down has then reached the system (the
+    // virtual keyboard's write is done; the X server has answered), so the application that gets
+    // the key sees it down for the whole hold. Counted from before the call, it would see the
+    // hold shorter by the time that sending takes, modifiers first (2 ms on a slow machine).
+    const Clock::time_point key_down_sent = _now();
     // A stop, the end of the runtime limit or the stop key cuts the hold short, and the key goes
     // up in every case: a hold of a minute never makes the user hold the stop key for a minute.
-    const Clock::time_point hold_end = std::min(Clock::now() + _hold_length(), limit_deadline);
-    bool stop_key_held = false;
+    const Clock::time_point hold_end = std::min(key_down_sent + _hold_length(), limit_deadline);
+    PressEnd end;
     try {
-        stop_key_held = _hold_until(hold_end, keys, stop_key);
+        end.stop_key_ended_hold = _hold_until(hold_end, keys, stop_key);
     } catch (...) {
         keyboard_->release(keys);
         throw;
     }
+    // The pause counts from the key-up going out, not from after the keyboard's round trip.
+    end.key_up_sent = _now();
     keyboard_->release(keys);
-    return stop_key_held;
+    return end;
 }
 
 bool PressivaEngine::_hold_until(Clock::time_point hold_end, const keyboard::KeyCombination& held,
@@ -374,10 +389,10 @@ bool PressivaEngine::_hold_until(Clock::time_point hold_end, const keyboard::Key
         if (keyboard_->is_pressed(stop_key.keys)) {
             return true;
         }
-        if (Clock::now() >= hold_end) {
+        if (_now() >= hold_end) {
             return false;
         }
-        _wait_until(std::min(Clock::now() + timing_.poll, hold_end));
+        _wait_until(std::min(_now() + timing_.poll, hold_end));
     }
     return false;
 }

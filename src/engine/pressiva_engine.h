@@ -53,11 +53,14 @@ public:
     using LogFn = std::function<void(const std::string& message, const std::string& level)>;
     using StatusFn = std::function<void(RunStatus status)>;
     using StatsFn = std::function<void(long long presses, long long runtime_sec)>;
+    // Where the run reads the time. Waits still sleep on the steady clock, so a replacement
+    // must keep to its pace; a test moves it ahead to stand for work that takes long.
+    using ClockFn = std::function<std::chrono::steady_clock::time_point()>;
 
     // `keyboard` must not be null; empty callbacks become no-ops.
     explicit PressivaEngine(std::shared_ptr<keyboard::Keyboard> keyboard, LogFn log_fn = {},
                             StatusFn status_fn = {}, StatsFn stats_fn = {},
-                            EngineTiming timing = {});
+                            EngineTiming timing = {}, ClockFn clock = {});
     // Stops a run in progress and waits for the worker, so no key stays held down and no
     // callback runs after the engine is gone.
     ~PressivaEngine();
@@ -130,18 +133,23 @@ private:
         const keyboard::KeyCombination& keys;
         const keyboard::KeyWatcher* watcher;
     };
-    // Presses the key whose turn it is and reports it; returns the pause before the next one.
-    // Sets `stop_key_ended_hold` when the stop key was held during the press.
-    double _press_in_turn(const SequenceKey& key, Clock::time_point limit_deadline,
-                          const StopKeyLook& stop_key, bool& stop_key_ended_hold);
+    // Presses the key whose turn it is and reports it; returns when the next press is due: the
+    // interval picked after the key-up was sent, so that picking it and reporting the press
+    // do not lengthen the pause. Sets `stop_key_ended_hold` when the stop key was held during
+    // the press.
+    Clock::time_point _press_in_turn(const SequenceKey& key, Clock::time_point limit_deadline,
+                                     const StopKeyLook& stop_key, bool& stop_key_ended_hold);
     void _log(const std::string& message, const std::string& level = "info");
     void _status(RunStatus status);
     long long _runtime_seconds() const;
     void _tick_stats();
-    // Presses `keys`, holds them and releases them; returns true when the stop key was held
-    // during the hold and ended it.
-    bool _press_key(const keyboard::KeyCombination& keys, Clock::time_point limit_deadline,
-                    const StopKeyLook& stop_key);
+    struct PressEnd {
+        bool stop_key_ended_hold = false;
+        Clock::time_point key_up_sent; // when the pause after the press begins
+    };
+    // Presses `keys`, holds them from the moment the key-down has been sent, and releases them.
+    PressEnd _press_key(const keyboard::KeyCombination& keys, Clock::time_point limit_deadline,
+                        const StopKeyLook& stop_key);
     // Waits until `hold_end`, stop() or the stop key held; returns true for the stop key.
     bool _hold_until(Clock::time_point hold_end, const keyboard::KeyCombination& held,
                      const StopKeyLook& stop_key);
@@ -151,12 +159,14 @@ private:
     bool _wait_until(Clock::time_point deadline, bool stop_key_wakes = false);
     Clock::duration _pause_of(double seconds) const;
     void _join_finished_worker();
+    Clock::time_point _now() const { return clock_(); }
 
     std::shared_ptr<keyboard::Keyboard> keyboard_;
     LogFn log_fn;
     StatusFn status_fn;
     StatsFn stats_fn;
     EngineTiming timing_;
+    ClockFn clock_;
 
     std::thread _thread; // used on the owner's thread only
     std::atomic<bool> _running{false};

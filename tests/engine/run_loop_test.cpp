@@ -182,6 +182,60 @@ TEST_F(EngineRunTest, PressesNeverComeBeforeTheirInterval) {
     }
 }
 
+// Slow work around a press, played by the clock moving an hour ahead while it is done. Work
+// counted into the pause would then keep the next key event an hour away.
+enum class SlowStep { KeyUpSend, PressReport };
+
+struct SlowStepCase {
+    const char* name;
+    SlowStep step;
+};
+
+void PrintTo(const SlowStepCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SlowStepTest : public EngineRunTest, public ::testing::WithParamInterface<SlowStepCase> {};
+
+TEST_P(SlowStepTest, DoesNotLengthenThePause) {
+    const SlowStep step = GetParam().step;
+    std::atomic<long long> clock_ahead_ns{0};
+    const auto move_clock_ahead = [&clock_ahead_ns] {
+        clock_ahead_ns += std::chrono::nanoseconds(1h).count();
+    };
+    auto log = recorder.log_fn();
+    engine = std::make_unique<PressivaEngine>(
+        keyboard,
+        [&, log](const std::string& message, const std::string& level) {
+            log(message, level);
+            if (step == SlowStep::PressReport && message.find("Pressed 'e'") != std::string::npos) {
+                move_clock_ahead();
+            }
+        },
+        recorder.status_fn(), recorder.stats_fn(),
+        EngineTiming{.second = 1ms, .hold = 1ms, .poll = 1ms},
+        [&clock_ahead_ns] {
+            return std::chrono::steady_clock::now() + std::chrono::nanoseconds(clock_ahead_ns);
+        });
+    settings.keys = {"e"};
+    settings.interval_fixed = 1;
+    if (step == SlowStep::KeyUpSend) {
+        keyboard->on_release([&](const std::string&) { move_clock_ahead(); });
+    }
+
+    engine->start(settings);
+    // The pause is timed from the key-up going out, so the next press comes after it.
+    EXPECT_TRUE(keyboard->wait_for_presses(2, TIMEOUT));
+    engine->stop();
+    wait_for_end();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SlowStepTest,
+                         ::testing::Values(SlowStepCase{"sending_the_key_up", SlowStep::KeyUpSend},
+                                           SlowStepCase{"reporting_the_press",
+                                                        SlowStep::PressReport}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EngineRunTest, RejectedKeyIsReportedAndTheRunGoesOn) {
     make_engine(FAST);
     settings.keys = {"e", "bad", "space"};

@@ -169,6 +169,11 @@ void FakeKeyboard::on_press(std::function<void(const std::string& name)> hook) {
     press_hook_ = std::move(hook);
 }
 
+void FakeKeyboard::on_release(std::function<void(const std::string& name)> hook) {
+    std::lock_guard lock(mutex_);
+    release_hook_ = std::move(hook);
+}
+
 void FakeKeyboard::set_unavailable(const std::string& reason) {
     std::lock_guard lock(mutex_);
     unavailable_reason_ = reason;
@@ -254,7 +259,7 @@ void FakeKeyboard::record(Action action, const KeyCombination& keys) {
     std::function<void(const std::string&)> hook;
     {
         std::lock_guard lock(mutex_);
-        hook = action == Action::Press ? press_hook_ : nullptr;
+        hook = action == Action::Press ? press_hook_ : release_hook_;
     }
     if (hook) {
         hook(name);

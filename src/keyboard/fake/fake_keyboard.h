@@ -66,6 +66,8 @@ public:
     void block_get_ready_until_cancelled();
     // Called with the key's name after each press is recorded, on the pressing thread.
     void on_press(std::function<void(const std::string& name)> hook);
+    // The same after each release.
+    void on_release(std::function<void(const std::string& name)> hook);
     // Makes the keyboard report itself unavailable with `reason`; every key operation then
     // throws KeyboardError(reason). An empty reason makes it available again.
     void set_unavailable(const std::string& reason);
@@ -133,6 +135,7 @@ private:
     std::size_t get_ready_calls_ = 0;
     bool ready_blocks_ = false;
     std::function<void(const std::string&)> press_hook_;
+    std::function<void(const std::string&)> release_hook_;
     // Held while a watcher is told of a change or goes, so that none hears of one afterwards.
     std::mutex notify_mutex_;
     std::map<std::size_t, WatchEntry> watchers_; // guarded by mutex_
