@@ -15,12 +15,12 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <optional>
+#include <utility>
 
 namespace pressiva::ui {
 
 namespace {
 
-const QString TEXT_VIEW_BG = QStringLiteral("#101012");
 constexpr int LOG_TITLE_GAP_PX = 15;
 // The log view never gets shorter than this many lines when the window is laid out. Scrolled
 // to its newest line, the view shows the empty line after the last line break and leaves the
@@ -31,16 +31,6 @@ constexpr int LOG_MIN_LINES = 7;
 // One block more: the line break that ends the last line opens an empty block.
 constexpr int LOG_MAX_LINES = 100000;
 constexpr int LOG_MAX_BLOCKS = LOG_MAX_LINES + 1;
-
-struct LogLevelColour {
-    const char* level;
-    const char* colour;
-};
-
-constexpr LogLevelColour LOG_LEVEL_COLOURS[] = {
-    {"info", "#b0b2b8"},  {"success", "#1f8b4c"},   {"warning", "#f39c12"},
-    {"error", "#e74c3c"}, {"highlight", "#ff2d3a"},
-};
 
 // The plain-text layout, told that a line added at the end reaches into the empty block that
 // its line break opens. Qt's layout repaints only the blocks of a change that ends in the last
@@ -107,7 +97,7 @@ void use_log_scroll_bar(QPlainTextEdit* view) {
 
 } // namespace
 
-ActivityLog::ActivityLog(const QColor& text_colour, QWidget* parent) : QFrame(parent) {
+ActivityLog::ActivityLog(const LogColours& colours, QWidget* parent) : QFrame(parent) {
     set_variant(this, Variant::Card);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(parts::CARD_INNER_PAD_PX, parts::CARD_INNER_PAD_PX,
@@ -149,8 +139,8 @@ ActivityLog::ActivityLog(const QColor& text_colour, QWidget* parent) : QFrame(pa
     // afterwards.
     view_->ensurePolished();
     QPalette view_palette = view_->palette();
-    view_palette.setColor(QPalette::Base, QColor(TEXT_VIEW_BG));
-    view_palette.setColor(QPalette::Text, text_colour);
+    view_palette.setColor(QPalette::Base, colours.background);
+    view_palette.setColor(QPalette::Text, colours.text);
     view_->setPalette(view_palette);
     view_->viewport()->setPalette(view_palette);
     view_->viewport()->setAutoFillBackground(true);
@@ -170,9 +160,13 @@ ActivityLog::ActivityLog(const QColor& text_colour, QWidget* parent) : QFrame(pa
                             2 * static_cast<int>(view_->document()->documentMargin()));
     frame_layout->addWidget(view_);
 
-    for (const auto& [level, colour] : LOG_LEVEL_COLOURS) {
+    const std::pair<const char*, QColor> level_colours[] = {
+        {"info", colours.info},   {"success", colours.success},     {"warning", colours.warning},
+        {"error", colours.error}, {"highlight", colours.highlight},
+    };
+    for (const auto& [level, colour] : level_colours) {
         QTextCharFormat format;
-        format.setForeground(QColor(QLatin1String(colour)));
+        format.setForeground(colour);
         formats_.insert(QLatin1String(level), format);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "ui/theme_colours.h"
+
 #include <QFrame>
 #include <QHash>
 #include <QList>
@@ -17,8 +18,7 @@ class ActivityLog : public QFrame {
     Q_OBJECT
 
 public:
-    // `text_colour`: the colour of lines whose level has no colour of its own.
-    ActivityLog(const QColor& text_colour, QWidget* parent);
+    ActivityLog(const LogColours& colours, QWidget* parent);
 
     QPlainTextEdit* view() const { return view_; }
 

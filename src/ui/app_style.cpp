@@ -14,17 +14,6 @@ namespace pressiva::ui {
 
 namespace {
 
-// Colours of the named looks that the theme's palette does not hold.
-const QColor MODERN_FIELD(0x11, 0x11, 0x13);
-const QColor SUBTLE_BG(0x23, 0x24, 0x2a);
-const QColor SUBTLE_HOVER(0x2b, 0x2c, 0x33);
-const QColor GHOST_HOVER(0x2a, 0x2b, 0x31);
-const QColor PRIMARY_DISABLED_BG(0x6b, 0x1a, 0x1d);
-const QColor PRIMARY_DISABLED_FG(0xcc, 0xcc, 0xcc);
-const QColor QUIET_DISABLED_BG(0x1a, 0x1b, 0x1f);
-const QColor QUIET_DISABLED_FG(0x7a, 0x7a, 0x80);
-const QColor HINT_FG(0x7c, 0x7f, 0x88);
-
 // Entry fields: a one-pixel outline and ten pixels of padding inside it.
 constexpr int FIELD_BORDER_PX = 1;
 constexpr int FIELD_PADDING_PX = 10;
@@ -120,7 +109,7 @@ QPalette AppStyle::standardPalette() const {
     palette.setColor(QPalette::Base, c.card);
     palette.setColor(QPalette::AlternateBase, c.surface);
     palette.setColor(QPalette::Text, c.text);
-    palette.setColor(QPalette::Button, SUBTLE_BG);
+    palette.setColor(QPalette::Button, c.subtle);
     palette.setColor(QPalette::ButtonText, c.text);
     palette.setColor(QPalette::Highlight, c.accent);
     palette.setColor(QPalette::HighlightedText, Qt::white);
@@ -133,7 +122,7 @@ QPalette AppStyle::standardPalette() const {
     palette.setColor(QPalette::Dark, c.bg);
     palette.setColor(QPalette::Shadow, c.bg);
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, QUIET_DISABLED_FG);
+        palette.setColor(QPalette::Disabled, role, c.quiet_disabled_fg);
     return palette;
 }
 
@@ -168,7 +157,7 @@ void AppStyle::polish(QWidget* widget) {
             paint_label(widget, c.text, c.card);
             break;
         case Variant::Hint:
-            paint_label(widget, HINT_FG, c.card);
+            paint_label(widget, c.hint, c.card);
             break;
         default:
             break;
@@ -177,16 +166,19 @@ void AppStyle::polish(QWidget* widget) {
     }
     if (*variant == Variant::CardCheck) {
         QPalette palette = widget->palette();
+        // Fusion fills the box with the base colour (the card's) and outlines it with the
+        // window colour darkened, which on the card's own colour would not show.
+        palette.setColor(QPalette::Window, c.check_box_outline_base);
         palette.setColor(QPalette::WindowText, c.text);
-        palette.setColor(QPalette::Disabled, QPalette::WindowText, QUIET_DISABLED_FG);
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, c.quiet_disabled_fg);
         widget->setPalette(palette);
         return;
     }
     if (*variant == Variant::Modern && qobject_cast<QLineEdit*>(widget)) {
         QPalette palette = widget->palette();
-        palette.setColor(QPalette::Base, MODERN_FIELD);
+        palette.setColor(QPalette::Base, c.field);
         palette.setColor(QPalette::Text, c.text);
-        palette.setColor(QPalette::Disabled, QPalette::Text, QUIET_DISABLED_FG);
+        palette.setColor(QPalette::Disabled, QPalette::Text, c.quiet_disabled_fg);
         widget->setPalette(palette);
         return;
     }
@@ -229,7 +221,7 @@ std::optional<QColor> AppStyle::frame_background(const QWidget* frame, Variant v
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                              QPainter* painter, const QWidget* widget) const {
     if (element == PE_PanelLineEdit && variant_of_a<QLineEdit>(widget) == Variant::Modern) {
-        painter->fillRect(option->rect, MODERN_FIELD);
+        painter->fillRect(option->rect, colours_.field);
         if (has_keyboard_focus(option))
             draw_outline(painter, option->rect, colours_.accent, FOCUS_RING_PX);
         else
@@ -277,18 +269,22 @@ void AppStyle::draw_button(Variant variant, const QStyleOption* option, QPainter
     QColor foreground;
     switch (variant) {
     case Variant::Primary:
-        background = !enabled  ? PRIMARY_DISABLED_BG
+        background = !enabled  ? colours_.primary_disabled
                      : hovered ? colours_.accent_hover
                                : colours_.accent;
-        foreground = enabled ? QColor(Qt::white) : PRIMARY_DISABLED_FG;
+        foreground = enabled ? QColor(Qt::white) : colours_.primary_disabled_fg;
         break;
     case Variant::Ghost:
-        background = !enabled ? QUIET_DISABLED_BG : hovered ? GHOST_HOVER : colours_.card;
-        foreground = enabled ? colours_.text : QUIET_DISABLED_FG;
+        background = !enabled  ? colours_.quiet_disabled
+                     : hovered ? colours_.ghost_hover
+                               : colours_.card;
+        foreground = enabled ? colours_.text : colours_.quiet_disabled_fg;
         break;
     default:
-        background = !enabled ? QUIET_DISABLED_BG : hovered ? SUBTLE_HOVER : SUBTLE_BG;
-        foreground = enabled ? colours_.text : QUIET_DISABLED_FG;
+        background = !enabled  ? colours_.quiet_disabled
+                     : hovered ? colours_.subtle_hover
+                               : colours_.subtle;
+        foreground = enabled ? colours_.text : colours_.quiet_disabled_fg;
         break;
     }
     painter->fillRect(option->rect, background);

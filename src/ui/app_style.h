@@ -1,26 +1,12 @@
 #pragma once
 
 #include "ui/theme.h"
+#include "ui/theme_colours.h"
 
-#include <QColor>
 #include <QProxyStyle>
 #include <optional>
 
 namespace pressiva::ui {
-
-// The colours of the design that the named looks are made of.
-struct ThemeColours {
-    QColor bg;
-    QColor surface;
-    QColor card;
-    QColor border;
-    QColor text;
-    QColor muted;
-    QColor accent;
-    QColor accent_hover;
-    QColor running_green;
-    QColor stopped_gray;
-};
 
 // The application's look: the Fusion style underneath, with the named looks of set_variant()
 // given to each widget when it is polished (colours, outlines, paddings) and the controls that

@@ -13,6 +13,7 @@
 #include "ui/run_options_form.h"
 #include "ui/settings_form.h"
 #include "ui/status_pill.h"
+#include "ui/theme_colours.h"
 #include "ui/tray_controller.h"
 
 #include <QImage>
@@ -92,16 +93,18 @@ public:
     ~AppUI() override;
 
     // ---- palette -------------------------------------------------------------------------
-    const QString accent = QStringLiteral("#d51920");
-    const QString accent_hover = QStringLiteral("#b3151b");
-    const QString bg = QStringLiteral("#0f0f10");
-    const QString surface = QStringLiteral("#141416");
-    const QString card = QStringLiteral("#1b1c1f");
-    const QString border = QStringLiteral("#2a2b31");
-    const QString text = QStringLiteral("#f4f4f5");
-    const QString muted = QStringLiteral("#b0b2b8");
-    const QString running_green = QStringLiteral("#1f8b4c");
-    const QString stopped_gray = QStringLiteral("#3a3a3a");
+    // Every colour of the look; the named colours below are its own, as "#rrggbb" texts.
+    const ThemeColours theme = pressiva_theme();
+    const QString accent = theme.accent.name();
+    const QString accent_hover = theme.accent_hover.name();
+    const QString bg = theme.bg.name();
+    const QString surface = theme.surface.name();
+    const QString card = theme.card.name();
+    const QString border = theme.border.name();
+    const QString text = theme.text.name();
+    const QString muted = theme.muted.name();
+    const QString running_green = theme.running_green.name();
+    const QString stopped_gray = theme.stopped_gray.name();
 
     // ---- owned objects -------------------------------------------------------------------
     std::unique_ptr<storage::ProfileStore> store;

@@ -103,7 +103,11 @@ void AppUI::_build_header(QWidget* parent) {
     right_row->addWidget(label(right, APP_COPYRIGHT, Variant::HeaderMuted, ui_font(9)));
     right_row->addSpacing(12);
 
-    status_pill = new StatusPill({QColor(running_green), QColor(stopped_gray)}, right);
+    status_pill = new StatusPill({.running = theme.running_green,
+                                  .stopped = theme.stopped_gray,
+                                  .light_running = theme.status_light_running,
+                                  .light_stopped = theme.status_light_stopped},
+                                 right);
     right_row->addWidget(status_pill, 0, Qt::AlignVCenter);
     status_dot = status_pill->dot();
     status_label = status_pill->label();
@@ -203,7 +207,7 @@ void AppUI::_build_main_area(QWidget* parent) {
     log_row_->setContentsMargins(MAIN_AREA_PAD_PX, CARD_GAP_Y_PX, MAIN_AREA_PAD_PX,
                                  MAIN_AREA_PAD_PX);
     rows->addLayout(log_row_, 1);
-    activity_log = new ActivityLog(QColor(text), main_frame);
+    activity_log = new ActivityLog(theme.log, main_frame);
     log_row_->addWidget(activity_log);
     log_text = activity_log->view();
 }

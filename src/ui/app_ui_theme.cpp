@@ -11,18 +11,7 @@
 namespace pressiva::ui {
 
 void AppUI::_setup_styles() {
-    auto* style = new AppStyle(ThemeColours{
-        .bg = QColor(bg),
-        .surface = QColor(surface),
-        .card = QColor(card),
-        .border = QColor(border),
-        .text = QColor(text),
-        .muted = QColor(muted),
-        .accent = QColor(accent),
-        .accent_hover = QColor(accent_hover),
-        .running_green = QColor(running_green),
-        .stopped_gray = QColor(stopped_gray),
-    });
+    auto* style = new AppStyle(theme);
     QApplication::setStyle(style);
     QApplication::setPalette(style->standardPalette());
     register_symbol_font();

@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QStringList>
 #include <string>
 #include <string_view>
@@ -26,9 +25,6 @@ namespace pressiva::ui {
 using namespace parts;
 
 namespace {
-
-// Darkened by Fusion to about #6c6e76 for the box outline.
-const QString CHECK_BOX_OUTLINE_BASE = QStringLiteral("#8a8d96");
 
 QString text_of(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -97,11 +93,6 @@ SettingsForm::SettingsForm(QWidget* parent) : QWidget(parent) {
     set_variant(autostart_chk_, Variant::CardCheck);
     autostart_chk_->setFont(ui_font(10));
     autostart_chk_->setFocusPolicy(Qt::TabFocus); // as the buttons: a click keeps the focus
-    // Fusion fills the box with the base colour (the card's) and outlines it with the window
-    // colour darkened, which on the card's own colour would not show.
-    QPalette check_palette = autostart_chk_->palette();
-    check_palette.setColor(QPalette::Window, QColor(CHECK_BOX_OUTLINE_BASE));
-    autostart_chk_->setPalette(check_palette);
     place(grid, autostart_chk_, {6, 0}, Sticky::West, {.top = 16});
 
     place(grid,

@@ -10,13 +10,6 @@
 
 namespace pressiva::ui {
 
-namespace {
-
-const QString DOT_RUNNING_FILL = QStringLiteral("#c9ffd9");
-const QString DOT_STOPPED_FILL = QStringLiteral("#b0b2b8");
-
-} // namespace
-
 StatusPill::StatusPill(Colours colours, QWidget* parent)
     : QFrame(parent), colours_(std::move(colours)) {
     set_variant(this, Variant::StatusPill);
@@ -48,7 +41,7 @@ void StatusPill::show_running(bool running) {
         repolish(widget);
     }
     dot_->set_background(running ? colours_.running : colours_.stopped);
-    dot_->set_fill(QColor(running ? DOT_RUNNING_FILL : DOT_STOPPED_FILL));
+    dot_->set_fill(running ? colours_.light_running : colours_.light_stopped);
 }
 
 } // namespace pressiva::ui

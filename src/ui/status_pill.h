@@ -17,8 +17,10 @@ class StatusPill : public QFrame {
 
 public:
     struct Colours {
-        QColor running;
+        QColor running; // the pill
         QColor stopped;
+        QColor light_running; // the light in it
+        QColor light_stopped;
     };
 
     StatusPill(Colours colours, QWidget* parent);
