@@ -8,4 +8,4 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "No display found: start Pressiva from a desktop session (X11)." >&2
   exit 1
 fi
-exec build/src/ui/pressiva
+exec build/src/app/pressiva

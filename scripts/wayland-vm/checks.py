@@ -240,7 +240,7 @@ class Session:
         self.user = user
         self.runtime = f"/run/user/{user.pw_uid}"
         self.input_gid = grp.getgrnam("input").gr_gid
-        self.pressiva = os.path.join(args.build, "src", "ui", "pressiva")
+        self.pressiva = os.path.join(args.build, "src", "app", "pressiva")
         self.probe = os.path.join(args.build, "tests", "linux", "wayland_keyboard_probe")
         self.env = {
             "PATH": "/usr/bin:/bin",
