@@ -23,21 +23,8 @@ pressiva_exe=$deploy/bin/pressiva.exe
 mkdir -p "$out"
 rm -f "$out"/*.log
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/pressiva-wine-app.XXXXXX")
-cleanup() {
-  wine_session_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+wine_check_begin test-windows-app wine
 
-fail() {
-  echo "test-windows-app: FAILED: $*" >&2
-  exit 1
-}
-step() { echo "== [wine $((SECONDS / 60))m$((SECONDS % 60))s] $*"; }
-
-# The recorder loads the compiler's C++ runtime, which lies in the deployed folder.
-recorder() { WINEPATH="Z:${deploy//\//\\}\\bin" wine "$recorder_exe" "$@"; }
 # pressiva.exe started as from a shortcut: its own output goes to a file.
 pressiva() { wine "$pressiva_exe" "$@" >>"$out/pressiva-output.log" 2>&1; }
 

@@ -17,19 +17,7 @@ zip=$(realpath "$2")
 recorder_exe=$(realpath "$3")
 deploy=$(realpath "$4")
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/pressiva-wine-msi.XXXXXX")
-cleanup() {
-  wine_session_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "test-windows-installer: FAILED: $*" >&2
-  exit 1
-}
-step() { echo "== [msi $((SECONDS / 60))m$((SECONDS % 60))s] $*"; }
-recorder() { WINEPATH="Z:${deploy//\//\\}\\bin" wine "$recorder_exe" "$@"; }
+wine_check_begin test-windows-installer msi
 windows_path() { winepath -w "$1" 2>/dev/null; }
 
 # Starts a pressiva.exe, waits for its window, closes it as its close button does and checks

@@ -7,6 +7,9 @@
 #   wine_session_stop      ends the Wine server and the desktop that these started
 #   wait_for_window REGEX SECONDS     waits for a visible window whose title matches; prints its id
 #   wait_for_exit PID SECONDS         waits for a process to end; returns its status, 124 on timeout
+#   wine_check_begin NAME TAG  a work folder in $work, removed with the session on exit; then
+#                          fail MESSAGE (ends the script) and step MESSAGE report as NAME and TAG
+#   recorder ARGS...       the key recorder $recorder_exe, with the DLLs of $deploy/bin
 
 desktop_pids=()
 
@@ -88,3 +91,20 @@ wait_for_exit() {
   wait "$pid" || status=$?
   return "$status"
 }
+
+wine_check_begin() {
+  check_name=$1
+  check_tag=$2
+  work=$(mktemp -d "${TMPDIR:-/tmp}/pressiva-$check_name.XXXXXX")
+  trap 'wine_session_stop; rm -rf "$work"' EXIT
+}
+
+fail() {
+  echo "$check_name: FAILED: $*" >&2
+  exit 1
+}
+
+step() { echo "== [$check_tag $((SECONDS / 60))m$((SECONDS % 60))s] $*"; }
+
+# The recorder loads the compiler's C++ runtime, which lies in the deployed folder.
+recorder() { WINEPATH="Z:${deploy//\//\\}\\bin" wine "$recorder_exe" "$@"; }

@@ -67,23 +67,21 @@ TEST(ScreenFit, TheWindowFitsAndShowsTheRunButtonsTheStatusAndFiveLinesOfTheLog)
     EXPECT_LE(window.width(), available.width());
     EXPECT_LE(window.height(), available.height());
 
-    for (const QWidget* seen : {static_cast<const QWidget*>(window.start_btn),
-                                static_cast<const QWidget*>(window.stop_btn),
-                                static_cast<const QWidget*>(window.status_pill),
-                                static_cast<const QWidget*>(window.log_text)})
-        EXPECT_TRUE(wholly_in_view(seen)) << seen->metaObject()->className();
-    EXPECT_GE(log_lines_in_view(window.log_text), LOG_LINES_IN_VIEW);
+    const auto expect_run_controls_and_log_in_view = [&window] {
+        for (const QWidget* seen : {static_cast<const QWidget*>(window.start_btn),
+                                    static_cast<const QWidget*>(window.stop_btn),
+                                    static_cast<const QWidget*>(window.status_pill),
+                                    static_cast<const QWidget*>(window.log_text)})
+            EXPECT_TRUE(wholly_in_view(seen)) << seen->metaObject()->className();
+        EXPECT_GE(log_lines_in_view(window.log_text), LOG_LINES_IN_VIEW);
+    };
+    expect_run_controls_and_log_in_view();
 
     // The same at the smallest size the window can be given.
     window.resize(window.minimumSize());
     ASSERT_TRUE(wait_until([&] { return window.size() == window.minimumSize(); }));
     run_posted_events();
-    for (const QWidget* seen : {static_cast<const QWidget*>(window.start_btn),
-                                static_cast<const QWidget*>(window.stop_btn),
-                                static_cast<const QWidget*>(window.status_pill),
-                                static_cast<const QWidget*>(window.log_text)})
-        EXPECT_TRUE(wholly_in_view(seen)) << seen->metaObject()->className();
-    EXPECT_GE(log_lines_in_view(window.log_text), LOG_LINES_IN_VIEW);
+    expect_run_controls_and_log_in_view();
 }
 
 } // namespace
