@@ -130,6 +130,14 @@ void AppUI::_show_stats(long long presses, long long runtime_sec) {
 }
 
 void AppUI::_lock_inputs(bool lock) {
+    // The keyboard focus leaves a control about to be locked for Stop, which is in view. Left
+    // to Qt, it would pass to the next control in the Tab order, and the cards would scroll to
+    // show that one.
+    QWidget* focused = focusWidget();
+    if (lock && focused && stop_btn->isEnabled() &&
+        (profiles_card->isAncestorOf(focused) ||
+         controls_card->run_options()->isAncestorOf(focused)))
+        stop_btn->setFocus(Qt::OtherFocusReason);
     // A disabled list cannot be picked from; an enabled one is read-only (it is not editable),
     // so re-enabling returns both lists to read-only rather than free typing.
     const QList<QWidget*> inputs = {profile_combo, save_profile_btn, save_as_btn, delete_btn};

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -82,6 +84,26 @@ TEST(KeyboardUse, AClickedStartLeavesTheFocusWhereItWas) {
     QTest::mouseClick(window.start_btn, Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return window.stop_btn->isEnabled(); }));
     EXPECT_EQ(QApplication::focusWidget(), window.test_btn);
+    window.on_stop();
+}
+
+TEST(KeyboardUse, AFieldLockedByTheRunHandsTheFocusToStopAndTheCardsStayWhereTheyWere) {
+    WindowHarness harness(idle_window());
+    AppUI& window = harness.window();
+    // Short enough that the cards scroll.
+    window.resize(window.minimumSize());
+    bring_to_front(window);
+    auto* cards = window.findChild<QScrollArea*>();
+    ASSERT_NE(cards, nullptr);
+    window.keys_entry->setFocus(Qt::MouseFocusReason);
+    cards->verticalScrollBar()->setValue(0);
+    run_posted_events();
+
+    QTest::mouseClick(window.start_btn, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return window.stop_btn->isEnabled(); }));
+    run_posted_events();
+    EXPECT_EQ(QApplication::focusWidget(), window.stop_btn);
+    EXPECT_EQ(cards->verticalScrollBar()->value(), 0);
     window.on_stop();
 }
 
