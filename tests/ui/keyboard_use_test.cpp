@@ -125,9 +125,7 @@ TEST(KeyboardUse, TabLeavesTheLogAndTypesNothingIntoIt) {
 struct FocusMark {
     const char* what;
     QWidget* (*widget)(AppUI&);
-    // The colour under the mark's inner pixel without the mark, and with it.
-    const char* unmarked;
-    const char* marked;
+    const char* ring; // the colour of the mark
 };
 
 class FocusMarkTest : public ::testing::TestWithParam<FocusMark> {};
@@ -137,14 +135,17 @@ TEST_P(FocusMarkTest, ShowsOnceTheKeyboardHasMovedTheFocus) {
     AppUI& window = harness.window();
     bring_to_front(window);
     QWidget* widget = GetParam().widget(window);
-    // The ring is two pixels wide; its inner pixel lies on the padding otherwise.
-    const auto inner_pixel = [&] { return pixel_at(widget, QPoint(1, widget->height() / 2)); };
+    // The ring is two pixels wide: its inner pixel, and a pixel of the padding beside it whose
+    // colour the ring's would be without it (which changes under the pointer).
+    const int row = widget->height() / 2;
+    const auto ring_pixel = [&] { return pixel_at(widget, QPoint(1, row)).name(); };
+    const auto padding_pixel = [&] { return pixel_at(widget, QPoint(5, row)).name(); };
 
     // Focus given without the keyboard (a click in a field, the window's first focus): as drawn
     // in the design.
     widget->setFocus(Qt::MouseFocusReason);
     run_posted_events();
-    EXPECT_EQ(inner_pixel().name(), QLatin1String(GetParam().unmarked));
+    EXPECT_EQ(ring_pixel(), padding_pixel());
 
     // Tab away and Shift+Tab back.
     QTest::keyClick(widget, Qt::Key_Tab);
@@ -152,18 +153,17 @@ TEST_P(FocusMarkTest, ShowsOnceTheKeyboardHasMovedTheFocus) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(QApplication::focusWidget(), widget);
     run_posted_events();
-    EXPECT_EQ(inner_pixel().name(), QLatin1String(GetParam().marked));
+    EXPECT_EQ(ring_pixel(), QLatin1String(GetParam().ring));
+    EXPECT_NE(padding_pixel(), QLatin1String(GetParam().ring));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, FocusMarkTest,
-    ::testing::Values(FocusMark{"keys_field", [](AppUI& w) -> QWidget* { return w.keys_entry; },
-                                "#111113", "#d51920"},
-                      FocusMark{"primary_Start", [](AppUI& w) -> QWidget* { return w.start_btn; },
-                                "#d51920", "#f4f4f5"},
-                      FocusMark{"subtle_Save",
-                                [](AppUI& w) -> QWidget* { return w.save_profile_btn; }, "#23242a",
-                                "#d51920"}),
+    ::testing::Values(
+        FocusMark{"keys_field", [](AppUI& w) -> QWidget* { return w.keys_entry; }, "#d51920"},
+        FocusMark{"primary_Start", [](AppUI& w) -> QWidget* { return w.start_btn; }, "#f4f4f5"},
+        FocusMark{"subtle_Save", [](AppUI& w) -> QWidget* { return w.save_profile_btn; },
+                  "#d51920"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
