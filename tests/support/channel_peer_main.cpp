@@ -134,7 +134,9 @@ int send_line(const std::string& socket_path, const std::string& line) {
         return 2;
     }
     const std::string text = line + "\n";
-    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    // A copy that closes the connection at once may do so before the line is written: that is
+    // "closed without a reply" (EPIPE), not a SIGPIPE that ends this process.
+    if (send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
         return 3;
     }
     const std::string reply = read_line(fd);
