@@ -19,7 +19,7 @@ VM_MEMORY_MB=2048
 
 fail() { echo "test-wayland: $*" >&2; exit 1; }
 
-for program in src/app/pressiva tests/linux/wayland_key_recorder tests/linux/wayland_keyboard_probe; do
+for program in src/app/pressiva tests/keyboard/linux/wayland_key_recorder tests/keyboard/linux/wayland_keyboard_probe; do
   [[ -x $build_dir/$program ]] || fail "no $build_dir/$program: build Pressiva first (scripts/setup.sh)"
 done
 

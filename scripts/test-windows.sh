@@ -46,7 +46,7 @@ XVFB_SCREEN=1920x1080x24 not_under_wine=$not_under_wine scripts/with-xvfb.sh bas
   trap "wine_session_stop; rm -rf \"\$prefix\"" EXIT
   wine_prefix_start "$prefix"
   if ! cmake/run-with-wine.sh --dll-dir "$PWD/$build_dir/deploy/bin" \
-    "$build_dir/tests/windows/sendinput_check.exe"; then
+    "$build_dir/tests/keyboard/windows/sendinput_check.exe"; then
     echo "test-windows: Wine on this machine does not let a program inject keys and read them" >&2
     echo "back; the tests of the Win32 keyboard cannot run here." >&2
     exit 1
@@ -56,7 +56,7 @@ XVFB_SCREEN=1920x1080x24 not_under_wine=$not_under_wine scripts/with-xvfb.sh bas
 
 step "pressiva.exe under Wine (scripts/test-windows-app.sh)"
 XVFB_SCREEN=1366x768x24 scripts/with-xvfb.sh scripts/test-windows-app.sh "$build_dir/deploy" \
-  "$build_dir/tests/windows/key_recorder.exe" "$build_dir/wine-run"
+  "$build_dir/tests/keyboard/windows/key_recorder.exe" "$build_dir/wine-run"
 
 step "packages (scripts/package-windows.sh)"
 packages=$(scripts/package-windows.sh "$build_dir")
@@ -66,5 +66,5 @@ zip=$(grep '\.zip$' <<<"$packages")
 
 step "the MSI and the zip under Wine (scripts/test-windows-installer.sh)"
 XVFB_SCREEN=1366x768x24 scripts/with-xvfb.sh scripts/test-windows-installer.sh "$msi" "$zip" \
-  "$build_dir/tests/windows/key_recorder.exe" "$build_dir/deploy"
+  "$build_dir/tests/keyboard/windows/key_recorder.exe" "$build_dir/deploy"
 step "Windows: all passed"

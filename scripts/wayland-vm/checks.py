@@ -190,7 +190,7 @@ def pressiva_devices():
 
 
 class KeyRecorder:
-    """The project's key recorder (tests/linux/wayland_key_recorder), focused, writing one JSON
+    """The project's key recorder (tests/keyboard/linux/wayland_key_recorder), focused, writing one JSON
     line per event of its window to a file."""
 
     APP_ID = "wayland_key_recorder"
@@ -241,7 +241,7 @@ class Session:
         self.runtime = f"/run/user/{user.pw_uid}"
         self.input_gid = grp.getgrnam("input").gr_gid
         self.pressiva = os.path.join(args.build, "src", "app", "pressiva")
-        self.probe = os.path.join(args.build, "tests", "linux", "wayland_keyboard_probe")
+        self.probe = os.path.join(args.build, "tests", "keyboard", "linux", "wayland_keyboard_probe")
         self.env = {
             "PATH": "/usr/bin:/bin",
             "HOME": user.pw_dir,
@@ -250,7 +250,7 @@ class Session:
             "LANG": "C.UTF-8",
             "QT_QPA_PLATFORM": "wayland",
         }
-        self.recorder_program = os.path.join(args.build, "tests", "linux", "wayland_key_recorder")
+        self.recorder_program = os.path.join(args.build, "tests", "keyboard", "linux", "wayland_key_recorder")
         self.recorder = KeyRecorder(machine.log_path("recorder", local=True))
 
     def start_compositor(self):
