@@ -175,7 +175,9 @@ run_between() {
   focus_recorder
   begin=$(($(log_lines) + 1))
   eval "$start_command"
-  sleep 2.5
+  # Two presses: the first an interval (1 s) after the start, which under Wine can take a
+  # fifth of a second to arrive; the second a hold (0.4 s) and an interval after that.
+  sleep 3.2
   eval "$stop_command"
   sleep 0.5 # a press under way when the stop came ends
   end=$(log_lines)
