@@ -69,8 +69,8 @@ void draw_outline(QPainter* painter, const QRect& rect, const QColor& colour, in
 }
 
 // The mark of the field or button that has the keyboard focus: a ring of two pixels inside its
-// edges. It shows once the focus has been moved by keyboard, as focus rectangles do, so the
-// window looks the same as long as it is used with the mouse.
+// edges. It shows once the keyboard has moved the focus in the window, as focus rectangles do,
+// so the window looks as designed until the keyboard is used.
 constexpr int FOCUS_RING_PX = 2;
 
 bool has_keyboard_focus(const QStyleOption* option) {

@@ -11,12 +11,13 @@ QColor hex(const char* rgb) {
 } // namespace
 
 ThemeColours pressiva_theme() {
+    const QColor text = hex("#f4f4f5");
     return ThemeColours{
         .bg = hex("#0f0f10"),
         .surface = hex("#141416"),
         .card = hex("#1b1c1f"),
         .border = hex("#2a2b31"),
-        .text = hex("#f4f4f5"),
+        .text = text,
         .muted = hex("#b0b2b8"),
         .accent = hex("#d51920"),
         .accent_hover = hex("#b3151b"),
@@ -39,7 +40,7 @@ ThemeColours pressiva_theme() {
         .log =
             LogColours{
                 .background = hex("#101012"),
-                .text = hex("#f4f4f5"),
+                .text = text, // lines without a colour of their own
                 .info = hex("#b0b2b8"),
                 .success = hex("#1f8b4c"),
                 .warning = hex("#f39c12"),
