@@ -152,7 +152,7 @@ int main(int argc, char* argv[]) {
         };
         const double window_s = median_seconds(prepare_window, [&] {
             pressiva::ui::AppUIDeps deps;
-            deps.keyboard = std::make_shared<pressiva::keyboard::FakeKeyboard>();
+            deps.controller.keyboard = std::make_shared<pressiva::keyboard::FakeKeyboard>();
             window = std::make_unique<pressiva::ui::AppUI>(std::move(deps));
             window->show();
             QApplication::processEvents();
@@ -161,15 +161,15 @@ int main(int argc, char* argv[]) {
         int fixed = 20;
         const double save_s = median_seconds(
             [&] {
-                window->fixed_entry->setText(QString::number(++fixed));
+                widgets(*window).fixed_entry->setText(QString::number(++fixed));
                 QApplication::processEvents();
             },
             [&] {
-                window->on_save_profile();
+                window->controller().on_save_profile();
                 QApplication::processEvents();
             });
         // The file has no "Default", which the load adds.
-        const bool listed_all = window->profile_combo->count() == count + 1;
+        const bool listed_all = widgets(*window).profile_combo->count() == count + 1;
         window.reset();
         std::printf("%10ld %10.3f %10.3f %10.3f %10.3f %14.2f%s\n", count, store_s, kept_s,
                     window_s, save_s, window_s * 1e6 / static_cast<double>(count),

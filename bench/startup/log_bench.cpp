@@ -39,7 +39,7 @@ void fill_to(pressiva::ui::AppUI& window, int& lines, int count) {
     while (lines < count) {
         const int batch_end = std::min(count, lines + FILL_BATCH);
         for (; lines < batch_end; ++lines)
-            window.append_log(press_line(lines));
+            window.controller().append_log(press_line(lines));
         QApplication::processEvents();
     }
 }
@@ -59,7 +59,7 @@ Timing time_appends_alone(pressiva::ui::AppUI& window, int& lines) {
     std::vector<double> costs;
     for (int i = 0; i < TIMED_APPENDS; ++i, ++lines) {
         const Clock::time_point start = Clock::now();
-        window.append_log(press_line(lines));
+        window.controller().append_log(press_line(lines));
         QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
         costs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         QApplication::processEvents(); // the repaint, untimed
@@ -72,7 +72,7 @@ Timing time_appends_shown(pressiva::ui::AppUI& window, int& lines) {
     std::vector<double> costs;
     for (int i = 0; i < TIMED_APPENDS; ++i, ++lines) {
         const Clock::time_point start = Clock::now();
-        window.append_log(press_line(lines));
+        window.controller().append_log(press_line(lines));
         QApplication::processEvents();
         costs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
@@ -101,11 +101,11 @@ int main(int argc, char* argv[]) {
     qputenv("APPDATA", QFile::encodeName(app_data.path()));
 
     pressiva::ui::AppUIDeps deps;
-    deps.keyboard = std::make_shared<pressiva::keyboard::FakeKeyboard>();
+    deps.controller.keyboard = std::make_shared<pressiva::keyboard::FakeKeyboard>();
     pressiva::ui::AppUI window(std::move(deps));
     window.show();
     QApplication::processEvents();
-    window.log_text->clear();
+    widgets(window).log_text->clear();
 
     int lines = 0;
     fill_to(window, lines, EARLY_LINES);
@@ -126,6 +126,6 @@ int main(int argc, char* argv[]) {
     std::printf("resident memory: %.1f MiB after %d lines, %.1f MiB after %d lines (the log "
                 "holds %d lines; bar: no growth beyond noise)\n",
                 late_rss / 1024.0, LATE_LINES, longest_rss / 1024.0, LONGEST_LINES,
-                window.log_text->blockCount() - 1);
+                widgets(window).log_text->blockCount() - 1);
     return 0;
 }

@@ -117,17 +117,18 @@ void run_event_loop_for(std::chrono::milliseconds duration) {
 }
 
 Cost window_run(pressiva::ui::AppUI& window, Meter& meter, int presses) {
-    window.on_start();
+    window.controller().on_start();
     // The run's start costs more than a press: the count begins after the first press.
-    while (window.engine->presses() < 1) {
+    while (window.controller().engine().presses() < 1) {
         run_event_loop_for(5ms);
     }
-    const long long first = window.engine->presses();
+    const long long first = window.controller().engine().presses();
     meter.start();
     run_event_loop_for(presses *
                        std::chrono::duration_cast<std::chrono::milliseconds>(SECOND + HOLD));
-    const Cost cost = meter.per_press(static_cast<int>(window.engine->presses() - first));
-    window.on_stop();
+    const Cost cost =
+        meter.per_press(static_cast<int>(window.controller().engine().presses() - first));
+    window.controller().on_stop();
     run_event_loop_for(300ms);
     return cost;
 }
@@ -153,12 +154,12 @@ int main(int argc, char* argv[]) {
     QTemporaryDir app_data;
     qputenv("APPDATA", QFile::encodeName(app_data.path()));
     pressiva::ui::AppUIDeps deps;
-    deps.engine_timing.second = SECOND;
+    deps.controller.engine_timing.second = SECOND;
     pressiva::ui::AppUI window(std::move(deps));
     window.show();
     QApplication::processEvents();
-    window.keys_entry->setText(QStringLiteral("shift"));
-    window.fixed_entry->setText(QStringLiteral("1"));
+    widgets(window).keys_entry->setText(QStringLiteral("shift"));
+    widgets(window).fixed_entry->setText(QStringLiteral("1"));
 
     std::printf("CPU per press (us), %d presses a round, interval %lld ms, hold %lld ms\n", presses,
                 static_cast<long long>(SECOND.count()), static_cast<long long>(HOLD.count()));

@@ -1,9 +1,10 @@
 #include "app/launch_actions.h"
 
-#include "ui/app_ui.h"
+#include "ui/app_controller.h"
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 
 namespace pressiva::app {
@@ -16,27 +17,28 @@ void print_refusal(const QString& message) {
 
 } // namespace
 
-LaunchReply act_on_request(ui::AppUI& window, const LaunchRequest& request, RequestOrigin origin) {
-    const bool running = window.engine->is_running();
+LaunchReply act_on_request(ui::AppController& controller, const LaunchRequest& request,
+                           RequestOrigin origin) {
+    const bool running = controller.is_running();
     if (request.profile) {
         const QString& name = *request.profile;
-        if (!window.has_profile(name)) {
+        if (!controller.has_profile(name)) {
             return unknown_profile_reply(name);
         }
         // The profile list is locked during a run; a request cannot go around that.
-        if (running && name != window.active_profile_name()) {
+        if (running && name != controller.active_profile_name()) {
             return {EXIT_REFUSED, QStringLiteral("A run is active; stop it before choosing "
                                                  "the profile '%1'.")
                                       .arg(name)};
         }
         if (!running) {
-            if (const QString failure = window.select_profile(name); !failure.isEmpty()) {
+            if (const QString failure = controller.select_profile(name); !failure.isEmpty()) {
                 return {EXIT_REFUSED, QStringLiteral("The profile '%1' could not be selected: %2")
                                           .arg(name, failure)};
             }
         }
     }
-    ui::AppUI* const target = &window;
+    ui::AppController* const target = &controller;
     switch (request.action) {
     case RunAction::start:
         QTimer::singleShot(0, target, [target] { target->on_start(); });
@@ -51,7 +53,7 @@ LaunchReply act_on_request(ui::AppUI& window, const LaunchRequest& request, Requ
         // Only a plain second launch asks for the window. A profile named on the command line
         // is picked as in the list, and the focus stays with the program the keys are for.
         if (origin == RequestOrigin::later_launch && !request.minimized && !request.profile) {
-            window.bring_to_front();
+            controller.request_window();
         }
         break;
     }
@@ -71,7 +73,7 @@ QString terminal_safe(const QString& text) {
     return safe;
 }
 
-void close_on_request(ui::AppUI& window) {
+void close_on_request(QWidget& window) {
     window.close(); // on_close stops a run; the engine releases a held key as it ends
     // Leaves every event loop, nested ones of open message boxes too.
     QCoreApplication::exit(EXIT_OK);

@@ -3,8 +3,10 @@
 #include "app/command_line.h"
 #include "app/launch_request.h"
 
+class QWidget;
+
 namespace pressiva::ui {
-class AppUI;
+class AppController;
 }
 
 namespace pressiva::app {
@@ -13,16 +15,17 @@ namespace pressiva::app {
 // opened, or a later launch that handed its command line to this running copy.
 enum class RequestOrigin { this_launch, later_launch };
 
-// Acts on a request in the window: selects the profile, then starts, stops or toggles a run
-// (posted to the event loop, so that the reply never waits behind a message box). A refusal
-// changes nothing and says why in the reply. A plain later launch (no profile, no run command)
-// brings the window to the front; a profile or a run command leaves it where it is, so that
-// the keys keep going to the window that has the focus.
-LaunchReply act_on_request(ui::AppUI& window, const LaunchRequest& request, RequestOrigin origin);
+// Acts on a request: selects the profile, then starts, stops or toggles a run (posted to the
+// event loop, so that the reply never waits behind a message box). A refusal changes nothing
+// and says why in the reply. A plain later launch (no profile, no run command) asks for the
+// window (AppController::window_wanted); a profile or a run command leaves it where it is, so
+// that the keys keep going to the window that has the focus.
+LaunchReply act_on_request(ui::AppController& controller, const LaunchRequest& request,
+                           RequestOrigin origin);
 
-// Ends the program as closing the window does, also while a message box or dialog runs its
-// own event loop.
-void close_on_request(ui::AppUI& window);
+// Ends the program as closing `window` does, also while a message box or dialog runs its own
+// event loop.
+void close_on_request(QWidget& window);
 
 // `text` with every control character written as an escape ("\x1b"): a message can repeat
 // what a command line or another process gave it, and none of that may reach the terminal as

@@ -92,14 +92,15 @@ int main(int argc, char* argv[]) {
     QString listen_error;
     if (!instance.primary->listen(
             [&window](const app::LaunchRequest& later) {
-                return app::act_on_request(*window, later, app::RequestOrigin::later_launch);
+                return app::act_on_request(window->controller(), later,
+                                           app::RequestOrigin::later_launch);
             },
             &listen_error))
         std::fprintf(stderr, "pressiva: later launches cannot reach this copy: %s\n",
                      qPrintable(listen_error));
 
-    const int launch_status =
-        app::report(app::act_on_request(*window, request, app::RequestOrigin::this_launch));
+    const int launch_status = app::report(
+        app::act_on_request(window->controller(), request, app::RequestOrigin::this_launch));
     if (request.minimized)
         window->showMinimized();
     else

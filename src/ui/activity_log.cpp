@@ -124,6 +124,7 @@ ActivityLog::ActivityLog(const LogColours& colours, QWidget* parent) : QFrame(pa
     frame_layout->setContentsMargins(1, 1, 1, 1);
 
     view_ = new QPlainTextEdit(log_frame);
+    view_->setObjectName(QStringLiteral("log_text"));
     auto* document = new QTextDocument(view_);
     document->setDocumentLayout(new AppendingLayout(document));
     // What the view does for the document it makes itself: text measured for its own screen.
@@ -175,12 +176,12 @@ void ActivityLog::write_line(const QString& msg, const QString& level) {
     write_lines({{msg, level}});
 }
 
-void ActivityLog::write_lines(const QList<Line>& lines) {
+void ActivityLog::write_lines(const QList<LogLine>& lines) {
     QTextCursor end(view_->document());
     end.movePosition(QTextCursor::End);
     // One edit: the view lays out and repaints once for the whole batch.
     end.beginEditBlock();
-    for (const Line& line : lines) {
+    for (const LogLine& line : lines) {
         // An unknown level gets no format of its own: the view's text colour.
         end.insertText(line.msg + QLatin1Char('\n'), formats_.value(line.level));
     }

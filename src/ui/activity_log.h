@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/log_line.h"
 #include "ui/theme_colours.h"
 
 #include <QFrame>
@@ -20,18 +21,11 @@ class ActivityLog : public QFrame {
 public:
     ActivityLog(const LogColours& colours, QWidget* parent);
 
-    QPlainTextEdit* view() const { return view_; }
-
-    struct Line {
-        QString msg;
-        QString level;
-    };
-
     // Adds one line at the end and scrolls to it. Levels: info, success, warning, error,
     // highlight; an unknown level shows in the view's text colour.
     void write_line(const QString& msg, const QString& level);
     // Adds the lines at the end in one insertion and scrolls to the last one.
-    void write_lines(const QList<Line>& lines);
+    void write_lines(const QList<pressiva::ui::LogLine>& lines);
     void clear();
 
 private:

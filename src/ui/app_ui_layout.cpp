@@ -1,7 +1,6 @@
 // The widgets of the main window: a header band (logo, title, notice, status pill) over three
 // cards, each a widget class that owns its widgets (ProfilesCard with the SettingsForm,
-// ControlsCard with the RunOptionsForm, ActivityLog). The window's widget members point into
-// them, and the cards' signals lead to the window's commands.
+// ControlsCard with the RunOptionsForm, ActivityLog).
 //
 // Every widget is created with its final parent, in the order in which Tab should visit it:
 // Qt's default focus chain is the order of creation.
@@ -13,8 +12,6 @@
 #include "ui/controls_card.h"
 #include "ui/logo_image.h"
 #include "ui/profiles_card.h"
-#include "ui/run_options_form.h"
-#include "ui/settings_form.h"
 #include "ui/status_pill.h"
 #include "ui/theme.h"
 
@@ -50,7 +47,6 @@ void AppUI::_build_ui() {
     _build_header(root);
     _build_main_area(root);
     _apply_status_look(false); // the window starts in the stopped look
-    _refresh_mode_fields();
 }
 
 void AppUI::_build_header(QWidget* parent) {
@@ -73,6 +69,7 @@ void AppUI::_build_header(QWidget* parent) {
     _load_logo();
     if (!logo_img.isNull()) {
         auto* logo_label = new QLabel(left);
+        logo_label->setObjectName(QStringLiteral("logo_label"));
         logo_label->setPixmap(logo_img);
         logo_label->setFixedSize(LOGO_SIZE_PX, LOGO_SIZE_PX);
         left_row->addWidget(logo_label);
@@ -103,14 +100,12 @@ void AppUI::_build_header(QWidget* parent) {
     right_row->addWidget(label(right, APP_COPYRIGHT, Variant::HeaderMuted, ui_font(9)));
     right_row->addSpacing(12);
 
-    status_pill = new StatusPill({.running = theme.running_green,
-                                  .stopped = theme.stopped_gray,
-                                  .light_running = theme.status_light_running,
-                                  .light_stopped = theme.status_light_stopped},
-                                 right);
-    right_row->addWidget(status_pill, 0, Qt::AlignVCenter);
-    status_dot = status_pill->dot();
-    status_label = status_pill->label();
+    status_pill_ = new StatusPill({.running = theme.running_green,
+                                   .stopped = theme.stopped_gray,
+                                   .light_running = theme.status_light_running,
+                                   .light_stopped = theme.status_light_stopped},
+                                  right);
+    right_row->addWidget(status_pill_, 0, Qt::AlignVCenter);
 }
 
 void AppUI::_load_logo() {
@@ -146,7 +141,6 @@ void AppUI::_build_main_area(QWidget* parent) {
     auto* main_area = new QFrame;
     set_variant(main_area, Variant::MainArea);
     scroller->setWidget(main_area); // before its children exist, so Tab visits them in order
-    main_area_ = main_area;
 
     auto* grid = new QGridLayout(main_area);
     grid->setContentsMargins(MAIN_AREA_PAD_PX, MAIN_AREA_PAD_PX, MAIN_AREA_PAD_PX, 0);
@@ -154,52 +148,12 @@ void AppUI::_build_main_area(QWidget* parent) {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
-    profiles_card = new ProfilesCard(store->list_profiles(), store->get_active_name(), main_area);
-    grid->addWidget(profiles_card, 0, 0);
-    profile_combo = profiles_card->profile_list();
-    save_profile_btn = profiles_card->save_button();
-    save_as_btn = profiles_card->save_as_button();
-    delete_btn = profiles_card->delete_button();
-    const SettingsForm* form = profiles_card->form();
-    keys_entry = form->keys_entry();
-    stop_entry = form->stop_entry();
-    mode_combo = form->mode_combo();
-    mode_fields = form->mode_fields();
-    fixed_label = form->fixed_label();
-    rmin_label = form->rmin_label();
-    rmax_label = form->rmax_label();
-    smart_base_label = form->smart_base_label();
-    smart_jit_label = form->smart_jit_label();
-    fixed_entry = form->fixed_entry();
-    rmin_entry = form->rmin_entry();
-    rmax_entry = form->rmax_entry();
-    smart_base_entry = form->smart_base_entry();
-    smart_jit_entry = form->smart_jit_entry();
-    autostart_chk = form->autostart_check();
-    connect(profiles_card, &ProfilesCard::profile_picked, this, [this] { on_profile_selected(); });
-    connect(profiles_card, &ProfilesCard::save_requested, this, [this] { on_save_profile(); });
-    connect(profiles_card, &ProfilesCard::save_as_requested, this, [this] { on_save_as(); });
-    connect(profiles_card, &ProfilesCard::delete_requested, this, [this] { on_delete_profile(); });
-
-    controls_card = new ControlsCard(main_area);
-    grid->addWidget(controls_card, 0, 1);
-    start_btn = controls_card->start_button();
-    stop_btn = controls_card->stop_button();
-    test_btn = controls_card->test_button();
-    clear_btn = controls_card->clear_button();
-    license_btn = controls_card->license_button();
-    presses_label = controls_card->presses_label();
-    runtime_label = controls_card->runtime_label();
-    const RunOptionsForm* run_options = controls_card->run_options();
-    hold_entry = run_options->hold_entry();
-    max_presses_entry = run_options->max_presses_entry();
-    max_minutes_entry = run_options->max_minutes_entry();
-    toggle_key_entry = run_options->hotkey_entry();
-    connect(controls_card, &ControlsCard::start_requested, this, [this] { on_start(); });
-    connect(controls_card, &ControlsCard::stop_requested, this, [this] { on_stop(); });
-    connect(controls_card, &ControlsCard::test_requested, this, [this] { on_test(); });
-    connect(controls_card, &ControlsCard::clear_requested, this, [this] { on_clear(); });
-    connect(controls_card, &ControlsCard::license_requested, this, [this] { show_license(); });
+    profiles_card_ = new ProfilesCard(main_area);
+    profiles_card_->setObjectName(QStringLiteral("profiles_card"));
+    grid->addWidget(profiles_card_, 0, 0);
+    controls_card_ = new ControlsCard(main_area);
+    controls_card_->setObjectName(QStringLiteral("controls_card"));
+    grid->addWidget(controls_card_, 0, 1);
 
     // A box layout gives an item with a stretch factor only its minimum before the others have
     // their natural size: the log's few lines.
@@ -207,17 +161,12 @@ void AppUI::_build_main_area(QWidget* parent) {
     log_row_->setContentsMargins(MAIN_AREA_PAD_PX, CARD_GAP_Y_PX, MAIN_AREA_PAD_PX,
                                  MAIN_AREA_PAD_PX);
     rows->addLayout(log_row_, 1);
-    activity_log = new ActivityLog(theme.log, main_frame);
-    log_row_->addWidget(activity_log);
-    log_text = activity_log->view();
+    activity_log_ = new ActivityLog(theme.log, main_frame);
+    log_row_->addWidget(activity_log_);
 }
 
 int AppUI::_content_height() const {
     return HEADER_HEIGHT_PX + scroller_->sizeHint().height() + log_row_->minimumSize().height();
-}
-
-void AppUI::_refresh_mode_fields() {
-    profiles_card->form()->refresh_mode_fields();
 }
 
 } // namespace pressiva::ui

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace pressiva::ui {
 
@@ -39,6 +40,12 @@ ControlsCard::ControlsCard(QWidget* parent) : QFrame(parent) {
     test_btn_ = subtle_button(buttons, QStringLiteral("🔧 TEST"));
     clear_btn_ = subtle_button(buttons, QStringLiteral("🗑 CLEAR LOG"));
     license_btn_ = subtle_button(buttons, QStringLiteral("📄 LICENSE"));
+    const std::pair<QWidget*, const char*> named[] = {
+        {start_btn_, "start_btn"}, {stop_btn_, "stop_btn"},       {test_btn_, "test_btn"},
+        {clear_btn_, "clear_btn"}, {license_btn_, "license_btn"},
+    };
+    for (const auto& [widget, name] : named)
+        widget->setObjectName(QLatin1String(name));
     button_grid->addWidget(start_btn_, 0, 0);
     button_grid->addWidget(stop_btn_, 0, 1);
     button_grid->addWidget(test_btn_, 1, 0);
@@ -57,11 +64,13 @@ ControlsCard::ControlsCard(QWidget* parent) : QFrame(parent) {
     stats_column->addWidget(
         label(stats, QStringLiteral("Presses"), Variant::CardMuted, ui_font(10)), 0, Qt::AlignLeft);
     presses_label_ = label(stats, QStringLiteral("0"), Variant::CardText, ui_font(14, true));
+    presses_label_->setObjectName(QStringLiteral("presses_label"));
     stats_column->addWidget(presses_label_, 0, Qt::AlignLeft);
     stats_column->addSpacing(10);
     stats_column->addWidget(
         label(stats, QStringLiteral("Runtime"), Variant::CardMuted, ui_font(10)), 0, Qt::AlignLeft);
     runtime_label_ = label(stats, QStringLiteral("00:00:00"), Variant::CardText, ui_font(14, true));
+    runtime_label_->setObjectName(QStringLiteral("runtime_label"));
     stats_column->addWidget(runtime_label_, 0, Qt::AlignLeft);
 
     // The run options are wider than the buttons above them: they reach into the card's spare

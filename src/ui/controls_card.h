@@ -19,13 +19,7 @@ class ControlsCard : public QFrame {
 public:
     explicit ControlsCard(QWidget* parent);
 
-    QPushButton* start_button() const { return start_btn_; }
     QPushButton* stop_button() const { return stop_btn_; }
-    QPushButton* test_button() const { return test_btn_; }
-    QPushButton* clear_button() const { return clear_btn_; }
-    QPushButton* license_button() const { return license_btn_; }
-    QLabel* presses_label() const { return presses_label_; }
-    QLabel* runtime_label() const { return runtime_label_; }
     RunOptionsForm* run_options() const { return run_options_; }
 
     // Start is offered while stopped, Stop while running.

@@ -10,14 +10,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <algorithm>
+#include <initializer_list>
 
 namespace pressiva::ui {
 
 using namespace parts;
 
-ProfilesCard::ProfilesCard(const QStringList& profiles, const QString& active, QWidget* parent)
-    : QFrame(parent) {
+ProfilesCard::ProfilesCard(QWidget* parent) : QFrame(parent) {
     set_variant(this, Variant::Card);
     QGridLayout* grid = card_grid(this);
 
@@ -36,14 +35,13 @@ ProfilesCard::ProfilesCard(const QStringList& profiles, const QString& active, Q
     place(prof_grid, field_caption(prof_row, QStringLiteral("Active profile")), {0, 0},
           Sticky::West, {.right = 10});
     profile_combo_ = read_only_combo(prof_row);
+    profile_combo_->setObjectName(QStringLiteral("profile_combo"));
     // Sized by its column, not by its entries: measuring every name of a long list would
     // cost more than the rest of the window, and the column is wider than a name anyway.
     profile_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // That policy makes room for an icon's height; the entries have no icons, and the list
     // keeps the height of its text alone.
     profile_combo_->setIconSize(QSize(0, 0));
-    set_profiles(profiles);
-    set_active_name(active);
     place(prof_grid, profile_combo_, {0, 1}, Sticky::Fill);
 
     auto* btns = plain_box(this);
@@ -53,6 +51,9 @@ ProfilesCard::ProfilesCard(const QStringList& profiles, const QString& active, Q
     save_btn_ = subtle_button(btns, QStringLiteral("💾 SAVE"));
     save_as_btn_ = subtle_button(btns, QStringLiteral("🧩 SAVE AS…"));
     delete_btn_ = subtle_button(btns, QStringLiteral("🗑 DELETE"));
+    save_btn_->setObjectName(QStringLiteral("save_profile_btn"));
+    save_as_btn_->setObjectName(QStringLiteral("save_as_btn"));
+    delete_btn_->setObjectName(QStringLiteral("delete_btn"));
     for (int column = 0; column < 3; ++column)
         btn_grid->setColumnStretch(column, 1);
     btn_grid->addWidget(save_btn_, 0, 0);
@@ -86,51 +87,37 @@ QString ProfilesCard::active_name() const {
     return combo_text(profile_combo_);
 }
 
-qsizetype ProfilesCard::place_of(const QString& name) const {
-    // Code point order is the byte order of UTF-8; QString's own compares UTF-16 units.
-    const QByteArray key = name.toUtf8();
-    const auto found = std::lower_bound(
-        profiles_.cbegin(), profiles_.cend(), key,
-        [](const QString& listed, const QByteArray& wanted) { return listed.toUtf8() < wanted; });
-    return found - profiles_.cbegin();
-}
-
-void ProfilesCard::set_active_name(const QString& name) {
-    const qsizetype place = place_of(name);
-    const bool listed = place < profiles_.size() && profiles_[place] == name;
-    profile_combo_->setPlaceholderText(listed ? QString() : name);
-    profile_combo_->setCurrentIndex(listed ? static_cast<int>(place) : -1);
+void ProfilesCard::show_active(const QString& name, int index) {
+    profile_combo_->setPlaceholderText(index < 0 ? name : QString());
+    profile_combo_->setCurrentIndex(index);
 }
 
 void ProfilesCard::set_profiles(const QStringList& profiles) {
-    const QString shown = active_name();
     // Replacing the entries emits no `activated`, so this never counts as a pick.
     profile_combo_->clear();
-    profiles_ = profiles;
-    profile_combo_->addItems(profiles_);
-    set_active_name(shown);
+    profile_combo_->addItems(profiles);
 }
 
-void ProfilesCard::add_profile(const QString& name) {
-    const qsizetype place = place_of(name);
-    if (place < profiles_.size() && profiles_[place] == name) {
-        return;
-    }
-    const QString shown = active_name();
-    profiles_.insert(place, name);
-    profile_combo_->insertItem(static_cast<int>(place), name);
-    set_active_name(shown);
+void ProfilesCard::insert_profile(int index, const QString& name) {
+    profile_combo_->insertItem(index, name);
 }
 
-void ProfilesCard::remove_profile(const QString& name) {
-    const qsizetype place = place_of(name);
-    if (place >= profiles_.size() || profiles_[place] != name) {
-        return;
-    }
-    const QString shown = active_name();
-    profiles_.removeAt(place);
-    profile_combo_->removeItem(static_cast<int>(place));
-    set_active_name(shown);
+void ProfilesCard::remove_profile(int index) {
+    profile_combo_->removeItem(index);
+}
+
+void ProfilesCard::set_inputs_enabled(bool enabled) {
+    // A disabled list cannot be picked from; an enabled one is read-only (it is not editable),
+    // so re-enabling returns it to read-only rather than free typing.
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{profile_combo_, save_btn_, save_as_btn_, delete_btn_})
+        input->setEnabled(enabled);
+    form_->set_inputs_enabled(enabled);
+}
+
+void ProfilesCard::open_list() {
+    if (profile_combo_->isEnabled())
+        profile_combo_->showPopup();
 }
 
 } // namespace pressiva::ui

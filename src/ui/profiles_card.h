@@ -18,27 +18,24 @@ class ProfilesCard : public QFrame {
     Q_OBJECT
 
 public:
-    ProfilesCard(const QStringList& profiles, const QString& active, QWidget* parent);
+    explicit ProfilesCard(QWidget* parent);
 
     SettingsForm* form() const { return form_; }
-    QComboBox* profile_list() const { return profile_combo_; }
-    QPushButton* save_button() const { return save_btn_; }
-    QPushButton* save_as_button() const { return save_as_btn_; }
-    QPushButton* delete_button() const { return delete_btn_; }
 
+    // The name the list shows.
     QString active_name() const;
-    // Shows `name`: its entry when listed, otherwise the name over no entry.
-    void set_active_name(const QString& name);
-    // Replaces the list's entries and keeps the name it showed; this is no pick. `profiles`
-    // are in code point order, as the store lists them.
+    // Shows `name`, whose entry is at `index`; -1: the name over no entry.
+    void show_active(const QString& name, int index);
+    // Replaces the list's entries; this is no pick.
     void set_profiles(const QStringList& profiles);
-    // Lists one more profile in its place in that order and keeps the name shown; a name
-    // already listed changes nothing.
-    void add_profile(const QString& name);
-    // Takes `name` off the list and keeps the name shown; an unlisted name changes nothing.
-    void remove_profile(const QString& name);
-    // The listed names, in the list's order.
-    const QStringList& profiles() const { return profiles_; }
+    // Lists `name` at `index`; the entry shown stays the same.
+    void insert_profile(int index, const QString& name);
+    // Takes the entry at `index` off the list.
+    void remove_profile(int index);
+    // The list, its buttons and the settings form; the captions stay as they are.
+    void set_inputs_enabled(bool enabled);
+    // Opens the list, as a click on it would; nothing while it is locked.
+    void open_list();
 
 signals:
     void profile_picked();
@@ -47,10 +44,6 @@ signals:
     void delete_requested();
 
 private:
-    // Where `name` is or would go in profiles_.
-    qsizetype place_of(const QString& name) const;
-
-    QStringList profiles_;
     QComboBox* profile_combo_ = nullptr;
     QPushButton* save_btn_ = nullptr;
     QPushButton* save_as_btn_ = nullptr;

@@ -129,22 +129,23 @@ QString wrappable(const QString& text) {
 
 } // namespace
 
-void QtDialogs::show_error(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::critical(parent, title, wrappable(text));
+void QtDialogs::show_error(const QString& title, const QString& text) {
+    QMessageBox::critical(parent_, title, wrappable(text));
 }
 
-void QtDialogs::show_info(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::information(parent, title, wrappable(text));
+void QtDialogs::show_info(const QString& title, const QString& text) {
+    QMessageBox::information(parent_, title, wrappable(text));
 }
 
-bool QtDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
-    return QMessageBox::question(parent, title, wrappable(text), QMessageBox::Yes | QMessageBox::No,
+bool QtDialogs::ask_yes_no(const QString& title, const QString& text) {
+    return QMessageBox::question(parent_, title, wrappable(text),
+                                 QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-QString QtDialogs::prompt_text(QWidget* parent, const QString& title, const QString& label) {
+QString QtDialogs::prompt_text(const QString& title, const QString& label) {
     // Held through a QPointer: the parent may be destroyed while exec() runs its event loop.
-    QPointer<NamePrompt> prompt = new NamePrompt(parent, title, label);
+    QPointer<NamePrompt> prompt = new NamePrompt(parent_, title, label);
     const bool accepted = prompt->exec() == QDialog::Accepted;
     if (!prompt) {
         return {};

@@ -2,6 +2,9 @@
 
 #include "ui/dialogs.h"
 
+#include <QPointer>
+#include <QWidget>
+
 namespace pressiva::ui {
 
 // The window's dialogs as real Qt windows: QMessageBox for the notices and the yes/no question,
@@ -9,10 +12,16 @@ namespace pressiva::ui {
 // keeps running.
 class QtDialogs : public Dialogs {
 public:
-    void show_error(QWidget* parent, const QString& title, const QString& text) override;
-    void show_info(QWidget* parent, const QString& title, const QString& text) override;
-    bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
-    QString prompt_text(QWidget* parent, const QString& title, const QString& label) override;
+    // The boxes open over `parent` (null: on their own).
+    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+
+    void show_error(const QString& title, const QString& text) override;
+    void show_info(const QString& title, const QString& text) override;
+    bool ask_yes_no(const QString& title, const QString& text) override;
+    QString prompt_text(const QString& title, const QString& label) override;
+
+private:
+    QPointer<QWidget> parent_;
 };
 
 } // namespace pressiva::ui

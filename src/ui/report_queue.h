@@ -1,27 +1,25 @@
 #pragma once
 
-#include <QString>
+#include "engine/run_status.h"
+#include "ui/log_line.h"
+
 #include <mutex>
 #include <variant>
 #include <vector>
 
 namespace pressiva::ui {
 
-struct LogLineReport {
-    QString msg;
-    QString level;
-};
 struct StatusReport {
-    QString status;
+    RunStatus status;
 };
 struct StatsReport {
     long long presses;
     long long runtime_sec;
 };
-using Report = std::variant<LogLineReport, StatusReport, StatsReport>;
+using Report = std::variant<LogLine, StatusReport, StatsReport>;
 
 // The reports of a run (log lines, status changes, counters) made on any thread, held in the
-// order they were made until the window's thread takes them all at once. Taking them in
+// order they were made until the owner's thread takes them all at once. Taking them in
 // batches lets a burst of presses cost one layout and one repaint of the window instead of
 // one each.
 class ReportQueue {

@@ -77,6 +77,11 @@ RunOptionsForm::RunOptionsForm(QWidget* parent) : QWidget(parent) {
                   QStringLiteral("The run ends by itself after this many minutes (0.5: thirty "
                                  "seconds); 0: no limit."));
 
+    hold_entry_->setObjectName(QStringLiteral("hold_entry"));
+    hotkey_entry_->setObjectName(QStringLiteral("toggle_key_entry"));
+    max_presses_entry_->setObjectName(QStringLiteral("max_presses_entry"));
+    max_minutes_entry_->setObjectName(QStringLiteral("max_minutes_entry"));
+
     place(grid,
           label(this, QStringLiteral("0 = no limit | hotkey example: f6 (empty: none)"),
                 Variant::Hint, ui_font(9)),

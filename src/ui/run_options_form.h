@@ -20,11 +20,6 @@ class RunOptionsForm : public QWidget {
 public:
     explicit RunOptionsForm(QWidget* parent);
 
-    QLineEdit* hold_entry() const { return hold_entry_; }
-    QLineEdit* max_presses_entry() const { return max_presses_entry_; }
-    QLineEdit* max_minutes_entry() const { return max_minutes_entry_; }
-    QLineEdit* hotkey_entry() const { return hotkey_entry_; }
-
     // Shows a profile's hold time, run limits and start/stop hotkey.
     void show_profile(const storage::Profile& profile);
     // The typed text by the form's rules, into `profile`: numbers by their rows of the run

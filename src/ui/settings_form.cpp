@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pressiva::ui {
@@ -54,10 +55,12 @@ SettingsForm::SettingsForm(QWidget* parent) : QWidget(parent) {
     place(grid, field_caption(this, QStringLiteral("Keys (comma separated)")), {0, 0}, Sticky::West,
           {.bottom = 6});
     keys_entry_ = form_entry(this);
+    keys_entry_->setObjectName(QStringLiteral("keys_entry"));
     place(grid, keys_entry_, {1, 0}, Sticky::Fill, {.bottom = 14});
     place(grid, field_caption(this, QStringLiteral("Stop key")), {2, 0}, Sticky::West,
           {.bottom = 6});
     stop_entry_ = form_entry(this);
+    stop_entry_->setObjectName(QStringLiteral("stop_entry"));
     place(grid, stop_entry_, {3, 0}, Sticky::Fill, {.bottom = 14});
 
     auto* rowm = plain_box(this);
@@ -67,11 +70,13 @@ SettingsForm::SettingsForm(QWidget* parent) : QWidget(parent) {
     place(mode_grid, field_caption(rowm, QStringLiteral("Interval mode")), {0, 0}, Sticky::West,
           {.right = 10});
     mode_combo_ = read_only_combo(rowm);
+    mode_combo_->setObjectName(QStringLiteral("mode_combo"));
     mode_combo_->addItems(interval_mode_names());
     set_combo_text(mode_combo_, text_of(IntervalModeSetting().text()));
     place(mode_grid, mode_combo_, {0, 1}, Sticky::Fill);
 
     mode_fields_ = new QFrame(this);
+    mode_fields_->setObjectName(QStringLiteral("mode_fields"));
     place(grid, mode_fields_, {5, 0}, Sticky::Fill, {.top = 12});
     QGridLayout* fields_grid = plain_grid(mode_fields_);
     fields_grid->setColumnStretch(0, 1);
@@ -86,10 +91,23 @@ SettingsForm::SettingsForm(QWidget* parent) : QWidget(parent) {
     smart_base_entry_ = form_entry(mode_fields_);
     smart_jit_label_ = field_caption(mode_fields_, QStringLiteral("Jitter (%)"));
     smart_jit_entry_ = form_entry(mode_fields_);
-    for (QWidget* widget : mode_fields_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        widget->hide();
+    const std::pair<QWidget*, const char*> mode_widgets[] = {
+        {fixed_label_, "fixed_label"},
+        {fixed_entry_, "fixed_entry"},
+        {rmin_label_, "rmin_label"},
+        {rmin_entry_, "rmin_entry"},
+        {rmax_label_, "rmax_label"},
+        {rmax_entry_, "rmax_entry"},
+        {smart_base_label_, "smart_base_label"},
+        {smart_base_entry_, "smart_base_entry"},
+        {smart_jit_label_, "smart_jit_label"},
+        {smart_jit_entry_, "smart_jit_entry"},
+    };
+    for (const auto& [widget, name] : mode_widgets)
+        widget->setObjectName(QLatin1String(name));
 
     autostart_chk_ = new QCheckBox(QStringLiteral("Auto start this profile on launch"), this);
+    autostart_chk_->setObjectName(QStringLiteral("autostart_chk"));
     set_variant(autostart_chk_, Variant::CardCheck);
     autostart_chk_->setFont(ui_font(10));
     autostart_chk_->setFocusPolicy(Qt::TabFocus); // as the buttons: a click keeps the focus
@@ -101,6 +119,7 @@ SettingsForm::SettingsForm(QWidget* parent) : QWidget(parent) {
           {7, 0}, Sticky::West, {.top = 10});
 
     connect(mode_combo_, &QComboBox::activated, this, [this] { refresh_mode_fields(); });
+    refresh_mode_fields();
 }
 
 void SettingsForm::refresh_mode_fields() {

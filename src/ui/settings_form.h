@@ -23,23 +23,6 @@ class SettingsForm : public QWidget {
 public:
     explicit SettingsForm(QWidget* parent);
 
-    QLineEdit* keys_entry() const { return keys_entry_; }
-    QLineEdit* stop_entry() const { return stop_entry_; }
-    QComboBox* mode_combo() const { return mode_combo_; }
-    // The area under the mode list that shows the fields of the chosen mode.
-    QFrame* mode_fields() const { return mode_fields_; }
-    QLabel* fixed_label() const { return fixed_label_; }
-    QLabel* rmin_label() const { return rmin_label_; }
-    QLabel* rmax_label() const { return rmax_label_; }
-    QLabel* smart_base_label() const { return smart_base_label_; }
-    QLabel* smart_jit_label() const { return smart_jit_label_; }
-    QLineEdit* fixed_entry() const { return fixed_entry_; }
-    QLineEdit* rmin_entry() const { return rmin_entry_; }
-    QLineEdit* rmax_entry() const { return rmax_entry_; }
-    QLineEdit* smart_base_entry() const { return smart_base_entry_; }
-    QLineEdit* smart_jit_entry() const { return smart_jit_entry_; }
-    QCheckBox* autostart_check() const { return autostart_chk_; }
-
     // Shows a profile's keys, stop key, interval mode with its numbers, and auto-start flag. An
     // empty key list, stop key or mode text shows as its default; a stored mode text that names
     // no mode shows as it is.
@@ -60,7 +43,7 @@ private:
     QLineEdit* keys_entry_ = nullptr;
     QLineEdit* stop_entry_ = nullptr;
     QComboBox* mode_combo_ = nullptr;
-    QFrame* mode_fields_ = nullptr;
+    QFrame* mode_fields_ = nullptr; // under the list: the fields of the chosen mode
     QLabel* fixed_label_ = nullptr;
     QLabel* rmin_label_ = nullptr;
     QLabel* rmax_label_ = nullptr;

@@ -13,22 +13,21 @@ namespace pressiva::ui {
 StatusPill::StatusPill(Colours colours, QWidget* parent)
     : QFrame(parent), colours_(std::move(colours)) {
     set_variant(this, Variant::StatusPill);
+    setObjectName(QStringLiteral("status_pill"));
     auto* pill_row = new QHBoxLayout(this);
     pill_row->setContentsMargins(12, 0, 12, 0);
     pill_row->setSpacing(0);
 
     dot_ = new StatusDot(this);
+    dot_->setObjectName(QStringLiteral("status_dot"));
     auto* dot_box = new QVBoxLayout;
     dot_box->setContentsMargins(0, 10, 8, 10);
     dot_box->addWidget(dot_);
     pill_row->addLayout(dot_box);
 
     label_ = parts::label(this, QStringLiteral("STOPPED"), Variant::StatusLabel, ui_font(10, true));
+    label_->setObjectName(QStringLiteral("status_label"));
     pill_row->addWidget(label_, 0, Qt::AlignVCenter);
-}
-
-QString StatusPill::text() const {
-    return label_->text();
 }
 
 void StatusPill::set_text(const QString& status) {

@@ -25,10 +25,6 @@ public:
 
     StatusPill(Colours colours, QWidget* parent);
 
-    StatusDot* dot() const { return dot_; }
-    QLabel* label() const { return label_; }
-
-    QString text() const;
     void set_text(const QString& status);
     // The running or the stopped look of the pill, its text and its light.
     void show_running(bool running);

@@ -1,6 +1,6 @@
 #include "ui/tray_controller.h"
 
-#include "ui/app_ui.h"
+#include "ui/app_controller.h"
 
 #include <utility>
 
@@ -48,23 +48,27 @@ TrayIconFactory system_tray_icon_factory() {
     };
 }
 
-TrayController::TrayController(AppUI& window, const TrayIconFactory& make_icon)
-    : window_(window), icon_(make_icon ? make_icon(window.windowIcon()) : nullptr) {
+TrayController::TrayController(AppController& controller, const TrayIconFactory& make_icon,
+                               const QIcon& window_icon, std::function<bool()> window_out_of_sight)
+    : controller_(controller), window_out_of_sight_(std::move(window_out_of_sight)),
+      icon_(make_icon ? make_icon(window_icon) : nullptr) {
     if (!icon_) {
         return;
     }
-    connect(icon_.get(), &TrayIcon::start_requested, this, [this] { window_.on_start(); });
-    connect(icon_.get(), &TrayIcon::stop_requested, this, [this] { window_.on_stop(); });
-    connect(icon_.get(), &TrayIcon::profile_chosen, this,
-            [this](const QString& name) { window_.pick_profile(name); });
-    connect(icon_.get(), &TrayIcon::show_window_requested, this,
-            [this] { window_.bring_to_front(); });
-    connect(icon_.get(), &TrayIcon::all_profiles_requested, this,
-            [this] { window_.show_profile_list(); });
-    // The same way out as the window's close button: on_close, then the program ends.
-    connect(icon_.get(), &TrayIcon::quit_requested, this, [this] { window_.close(); });
-    // The window loads its icon once it is shown; the tray's looks follow it.
-    connect(&window_, &QWidget::windowIconChanged, icon_.get(), &TrayIcon::set_window_icon);
+    connect(icon_.get(), &TrayIcon::start_requested, &controller_, &AppController::on_start);
+    connect(icon_.get(), &TrayIcon::stop_requested, &controller_, &AppController::on_stop);
+    connect(icon_.get(), &TrayIcon::profile_chosen, &controller_, &AppController::pick_profile);
+    connect(&controller_, &AppController::run_state_changed, this, [this](RunStatus status) {
+        show_run_state(status == RunStatus::Running, controller_.engine().last_run_end());
+    });
+    connect(&controller_, &AppController::stats_changed, icon_.get(),
+            [this](long long presses) { icon_->set_press_count(presses); });
+    connect(&controller_, &AppController::stored_profiles_changed, this, [this] {
+        show_profiles(controller_.profile_names(), controller_.active_profile_name());
+    });
+    show_profiles(controller_.profile_names(), controller_.active_profile_name());
+    show_run_state(controller_.is_running(), controller_.engine().last_run_end());
+    icon_->set_press_count(controller_.engine().presses());
     icon_->show();
 }
 
@@ -86,12 +90,6 @@ void TrayController::show_profiles(const QStringList& names, const QString& acti
     icon_->set_profile_name(active);
 }
 
-void TrayController::show_presses(long long presses) {
-    if (icon_) {
-        icon_->set_press_count(presses);
-    }
-}
-
 void TrayController::show_run_state(bool running, const PressivaEngine::RunEnd& end) {
     if (!icon_) {
         return;
@@ -101,7 +99,7 @@ void TrayController::show_run_state(bool running, const PressivaEngine::RunEnd& 
         return;
     }
     const QString why = end_by_itself(end);
-    if (!why.isEmpty() && (window_.isMinimized() || !window_.isVisible())) {
+    if (!why.isEmpty() && window_out_of_sight_ && window_out_of_sight_()) {
         icon_->notify(QStringLiteral("Pressiva"), why);
     }
 }

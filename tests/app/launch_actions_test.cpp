@@ -1,20 +1,21 @@
-// A request from the command line acting on the real window (fake keyboard, offscreen): the
-// profile it names, the run commands, and the refusals that leave everything as it was.
+// A request from the command line acting on the controller (fake keyboard, no window): the
+// profile it names, the run commands, the window it asks for, and the refusals that leave
+// everything as it was.
 
 #include "app/command_line.h"
 #include "app/launch_actions.h"
 #include "ui_test_support.h"
 
-#include <QComboBox>
 #include <QDir>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace pressiva::app {
 namespace {
 
+using ui::testing::ControllerHarness;
 using ui::testing::run_posted_events;
 using ui::testing::wait_until;
-using ui::testing::WindowHarness;
 using ui::testing::WindowOptions;
 
 const QByteArray TWO_PROFILES = R"({
@@ -44,27 +45,26 @@ protected:
     LaunchReply act(std::optional<QString> profile, RunAction action,
                     RequestOrigin origin = RequestOrigin::later_launch) {
         const LaunchReply reply =
-            act_on_request(ui_.window(), LaunchRequest{std::move(profile), action, false}, origin);
+            act_on_request(controller(), LaunchRequest{std::move(profile), action, false}, origin);
         run_posted_events();
         return reply;
     }
 
-    bool running() { return ui_.window().engine->is_running(); }
+    ui::AppController& controller() { return ui_.controller(); }
+    bool running() { return controller().is_running(); }
     bool wait_for_run(bool active) {
         return wait_until([&] { return running() == active; });
     }
 
-    WindowHarness ui_;
+    ControllerHarness ui_;
 };
 
 TEST_F(LaunchActions, ProfileIsSelectedAsAPickWould) {
     EXPECT_EQ(act(QStringLiteral("Work"), RunAction::none), LaunchReply{});
-    ui::AppUI& window = ui_.window();
-    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Work"));
-    EXPECT_EQ(window.store->get_active_name(), QStringLiteral("Work"));
-    EXPECT_EQ(window.keys_var(), QStringLiteral("w, space"));
-    EXPECT_TRUE(
-        ui::testing::wait_for_log_line(window, QStringLiteral("Active profile changed to 'Work'")));
+    EXPECT_EQ(ui_.shown_active_name(), QStringLiteral("Work"));
+    EXPECT_EQ(controller().store().get_active_name(), QStringLiteral("Work"));
+    EXPECT_EQ(ui_.form.settings.keys, (std::vector<std::string>{"w", "space"}));
+    EXPECT_TRUE(ui_.wait_for_log_line(QStringLiteral("Active profile changed to 'Work'")));
 }
 
 TEST_F(LaunchActions, UnknownProfileIsRefusedAndNothingChanges) {
@@ -74,7 +74,7 @@ TEST_F(LaunchActions, UnknownProfileIsRefusedAndNothingChanges) {
         EXPECT_EQ(reply.exit_status, EXIT_USAGE);
         EXPECT_EQ(reply.message, QStringLiteral("No profile named 'work'."));
     }
-    EXPECT_EQ(ui_.window().active_profile_name(), QStringLiteral("Default"));
+    EXPECT_EQ(ui_.shown_active_name(), QStringLiteral("Default"));
     EXPECT_EQ(ui_.app_data().read_profiles(), before);
     EXPECT_FALSE(running());
 }
@@ -91,22 +91,20 @@ TEST_F(LaunchActions, SelectionThatCannotBeWrittenIsRefusedAndNothingStarts) {
             .arg(QDir::toNativeSeparators(ui_.app_data().profiles_path()));
     EXPECT_TRUE(reply.message.startsWith(expected_start)) << reply.message.toStdString();
     EXPECT_FALSE(running());
-    ui::AppUI& window = ui_.window();
-    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Default"));
-    EXPECT_EQ(window.store->get_active_name(), QStringLiteral("Default"));
-    // The launch that asked prints the message; the window logs it and opens no box, which
-    // would keep the reply waiting.
+    EXPECT_EQ(ui_.shown_active_name(), QStringLiteral("Default"));
+    EXPECT_EQ(controller().store().get_active_name(), QStringLiteral("Default"));
+    // The launch that asked prints the message; the controller logs it and opens no box,
+    // which would keep the reply waiting.
     EXPECT_TRUE(ui_.dialogs().shown.empty());
-    EXPECT_TRUE(ui::testing::wait_for_log_line(
-        window, QStringLiteral("Selection failed: ") +
-                    reply.message.mid(
-                        QStringLiteral("The profile 'Work' could not be selected: ").size())));
+    EXPECT_TRUE(ui_.wait_for_log_line(
+        QStringLiteral("Selection failed: ") +
+        reply.message.mid(QStringLiteral("The profile 'Work' could not be selected: ").size())));
 }
 
 TEST_F(LaunchActions, StartStopAndToggleActAsTheButtons) {
     EXPECT_EQ(act(QStringLiteral("Work"), RunAction::start), LaunchReply{});
     ASSERT_TRUE(wait_for_run(true));
-    EXPECT_EQ(ui_.window().engine->settings().keys, (std::vector<std::string>{"w", "space"}));
+    EXPECT_EQ(controller().engine().settings().keys, (std::vector<std::string>{"w", "space"}));
     EXPECT_EQ(act(std::nullopt, RunAction::stop), LaunchReply{});
     ASSERT_TRUE(wait_for_run(false));
 
@@ -126,33 +124,42 @@ TEST_F(LaunchActions, AnotherProfileIsRefusedDuringARun) {
     EXPECT_EQ(refused.exit_status, EXIT_REFUSED);
     EXPECT_EQ(refused.message,
               QStringLiteral("A run is active; stop it before choosing the profile 'Work'."));
-    EXPECT_EQ(ui_.window().active_profile_name(), QStringLiteral("Default"));
+    EXPECT_EQ(ui_.shown_active_name(), QStringLiteral("Default"));
     EXPECT_TRUE(running());
     // Naming the profile that runs is no change, so stopping it that way works.
     EXPECT_EQ(act(QStringLiteral("Default"), RunAction::stop), LaunchReply{});
     EXPECT_TRUE(wait_for_run(false));
 }
 
-TEST_F(LaunchActions, OnlyAPlainLaterLaunchBringsAMinimisedWindowBack) {
-    ui::AppUI& window = ui_.window();
-    window.showMinimized();
-    run_posted_events();
+TEST_F(LaunchActions, OnlyAPlainLaterLaunchAsksForTheWindow) {
+    QSignalSpy window_wanted(&controller(), &ui::AppController::window_wanted);
+    // A shortcut's run command must not take the focus, nor a profile named alone (it is
+    // picked as in the list): during a run of that profile its keys must reach the program
+    // the user works in.
     act(std::nullopt, RunAction::stop);
-    EXPECT_TRUE(window.isMinimized()) << "a shortcut's run command must not take the focus";
-    // A profile named alone is picked as in the list, and the focus stays where it is: during
-    // a run of that profile its keys must reach the program the user works in.
     act(QStringLiteral("Work"), RunAction::none);
-    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Work"));
-    EXPECT_TRUE(window.isMinimized()) << "--profile must not take the focus";
+    EXPECT_EQ(ui_.shown_active_name(), QStringLiteral("Work"));
     act(std::nullopt, RunAction::start);
     ASSERT_TRUE(wait_for_run(true));
     act(QStringLiteral("Work"), RunAction::none);
-    EXPECT_TRUE(window.isMinimized()) << "--profile of the running profile must not either";
     act(std::nullopt, RunAction::stop);
     ASSERT_TRUE(wait_for_run(false));
     act(std::nullopt, RunAction::none, RequestOrigin::this_launch);
-    EXPECT_TRUE(window.isMinimized());
+    EXPECT_EQ(window_wanted.count(), 0);
+
     act(std::nullopt, RunAction::none);
+    EXPECT_EQ(window_wanted.count(), 1);
+}
+
+// The window's side of it: what the controller asks for comes to the front.
+TEST(LaunchWindow, APlainLaterLaunchBringsAMinimisedWindowBack) {
+    ui::testing::WindowHarness harness(WindowOptions{}.with_profiles(TWO_PROFILES));
+    ui::AppUI& window = harness.window();
+    window.showMinimized();
+    run_posted_events();
+    act_on_request(harness.controller(), LaunchRequest{std::nullopt, RunAction::none, false},
+                   RequestOrigin::later_launch);
+    run_posted_events();
     EXPECT_FALSE(window.isMinimized());
     EXPECT_TRUE(window.isVisible());
 }

@@ -31,7 +31,7 @@ std::vector<ShownText> shown_texts(AppUI& window) {
     for (const QLabel* label : window.findChildren<QLabel*>())
         texts.push_back({label->text(), label->font()});
     for (const QString& line : log_lines(window))
-        texts.push_back({line, window.log_text->font()});
+        texts.push_back({line, widgets(window).log_text->font()});
     return texts;
 }
 

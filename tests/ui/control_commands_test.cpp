@@ -35,13 +35,13 @@ qsizetype index_of_engine_line(const QStringList& lines, const QString& message)
 }
 
 void stop_and_wait(AppUI& window) {
-    click(window.stop_btn);
-    ASSERT_TRUE(wait_until([&] { return !window.engine->is_running(); }));
+    click(widgets(window).stop_btn);
+    ASSERT_TRUE(wait_until([&] { return !window.controller().engine().is_running(); }));
 }
 
 struct ModeCase {
     const char* mode;
-    std::vector<std::pair<QLineEdit * AppUI::*, QString>> fields;
+    std::vector<std::pair<QLineEdit * WindowWidgets::*, QString>> fields;
     QString summary_line;
 };
 
@@ -55,13 +55,13 @@ TEST_P(StartInMode, SavesSummarisesThenRunsTheKeysInTurn) {
     WindowHarness ui(with_profiles({}));
     AppUI& window = ui.window();
     const ModeCase& mode_case = GetParam();
-    type_into(window.keys_entry, QStringLiteral("e, space"));
-    type_into(window.stop_entry, QStringLiteral("f12"));
-    pick(window.mode_combo, QString::fromLatin1(mode_case.mode));
+    type_into(widgets(window).keys_entry, QStringLiteral("e, space"));
+    type_into(widgets(window).stop_entry, QStringLiteral("f12"));
+    pick(widgets(window).mode_combo, QString::fromLatin1(mode_case.mode));
     for (const auto& [field, text] : mode_case.fields)
-        type_into(window.*field, text);
+        type_into(widgets(window).*field, text);
 
-    click(window.start_btn);
+    click(widgets(window).start_btn);
 
     ASSERT_TRUE(ui.keyboard().wait_for_presses(2, milliseconds(5000)));
     const std::vector<std::string> pressed = ui.keyboard().pressed_keys();
@@ -93,18 +93,19 @@ TEST_P(StartInMode, SavesSummarisesThenRunsTheKeysInTurn) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, StartInMode,
     ::testing::Values(
-        ModeCase{"fixed", {{&AppUI::fixed_entry, "1"}}, QStringLiteral("  \u2022 Fixed: 1s")},
+        ModeCase{
+            "fixed", {{&WindowWidgets::fixed_entry, "1"}}, QStringLiteral("  \u2022 Fixed: 1s")},
         ModeCase{"random",
-                 {{&AppUI::rmin_entry, "1"}, {&AppUI::rmax_entry, "2"}},
+                 {{&WindowWidgets::rmin_entry, "1"}, {&WindowWidgets::rmax_entry, "2"}},
                  QStringLiteral("  \u2022 Random: 1-2s")},
         ModeCase{"smart",
-                 {{&AppUI::smart_base_entry, "1"}, {&AppUI::smart_jit_entry, "12"}},
+                 {{&WindowWidgets::smart_base_entry, "1"}, {&WindowWidgets::smart_jit_entry, "12"}},
                  QStringLiteral("  \u2022 Smart: base 1s \u00b1 12%")}),
     [](const auto& info) { return std::string(info.param.mode); });
 
 struct RunOptionSummaryCase {
     const char* label;
-    std::vector<std::pair<QLineEdit * AppUI::*, QString>> fields;
+    std::vector<std::pair<QLineEdit * WindowWidgets::*, QString>> fields;
     QStringList lines; // after the mode's line
 };
 
@@ -120,10 +121,10 @@ TEST_P(StartSummary, ListsTheRunOptionsThatDifferFromTheirDefaults) {
     WindowHarness ui(with_profiles({}));
     AppUI& window = ui.window();
     for (const auto& [field, text] : GetParam().fields)
-        type_into(window.*field, text);
+        type_into(widgets(window).*field, text);
 
-    click(window.start_btn);
-    ASSERT_TRUE(window.engine->is_running());
+    click(widgets(window).start_btn);
+    ASSERT_TRUE(window.controller().engine().is_running());
     ASSERT_TRUE(
         wait_until([&] { return index_of_engine_line(log_lines(window), "Engine started") >= 0; }));
 
@@ -140,21 +141,23 @@ TEST_P(StartSummary, ListsTheRunOptionsThatDifferFromTheirDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartSummary,
-    ::testing::Values(
-        RunOptionSummaryCase{"defaults", {{&AppUI::hold_entry, "30"}}, {}},
-        RunOptionSummaryCase{"hold", {{&AppUI::hold_entry, "250"}}, {"  \u2022 Hold: 250 ms"}},
-        RunOptionSummaryCase{
-            "one_press", {{&AppUI::max_presses_entry, "1"}}, {"  \u2022 Stop after: 1 press"}},
-        RunOptionSummaryCase{"half_a_minute",
-                             {{&AppUI::max_minutes_entry, "0.5"}},
-                             {"  \u2022 Stop after: 0.5 minutes"}},
-        RunOptionSummaryCase{"every_option",
-                             {{&AppUI::hold_entry, "100"},
-                              {&AppUI::max_presses_entry, "20"},
-                              {&AppUI::max_minutes_entry, "1"},
-                              {&AppUI::toggle_key_entry, " Ctrl+F6 "}},
-                             {"  \u2022 Hold: 100 ms", "  \u2022 Stop after: 20 presses",
-                              "  \u2022 Stop after: 1 minute", "  \u2022 Hotkey: CTRL+F6"}}),
+    ::testing::Values(RunOptionSummaryCase{"defaults", {{&WindowWidgets::hold_entry, "30"}}, {}},
+                      RunOptionSummaryCase{
+                          "hold", {{&WindowWidgets::hold_entry, "250"}}, {"  \u2022 Hold: 250 ms"}},
+                      RunOptionSummaryCase{"one_press",
+                                           {{&WindowWidgets::max_presses_entry, "1"}},
+                                           {"  \u2022 Stop after: 1 press"}},
+                      RunOptionSummaryCase{"half_a_minute",
+                                           {{&WindowWidgets::max_minutes_entry, "0.5"}},
+                                           {"  \u2022 Stop after: 0.5 minutes"}},
+                      RunOptionSummaryCase{
+                          "every_option",
+                          {{&WindowWidgets::hold_entry, "100"},
+                           {&WindowWidgets::max_presses_entry, "20"},
+                           {&WindowWidgets::max_minutes_entry, "1"},
+                           {&WindowWidgets::toggle_key_entry, " Ctrl+F6 "}},
+                          {"  \u2022 Hold: 100 ms", "  \u2022 Stop after: 20 presses",
+                           "  \u2022 Stop after: 1 minute", "  \u2022 Hotkey: CTRL+F6"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(StartCommand, AnEmptyKeyFieldGivesTheSaveBoxThenTheStartBoxAndNoRun) {
@@ -166,8 +169,8 @@ TEST(StartCommand, AnEmptyKeyFieldGivesTheSaveBoxThenTheStartBoxAndNoRun) {
         log_while_open.push_back(log_lines(window));
     };
 
-    type_into(window.keys_entry, QString());
-    click(window.start_btn);
+    type_into(widgets(window).keys_entry, QString());
+    click(widgets(window).start_btn);
 
     using Kind = DialogRecord::Kind;
     ASSERT_EQ(ui.dialogs().shown,
@@ -185,7 +188,7 @@ TEST(StartCommand, AnEmptyKeyFieldGivesTheSaveBoxThenTheStartBoxAndNoRun) {
     EXPECT_EQ(log_entry(window, start_failed).colour, ERROR_COLOUR);
     EXPECT_FALSE(log_lines(window).contains(QStringLiteral("Settings applied:")));
 
-    EXPECT_FALSE(window.engine->is_running());
+    EXPECT_FALSE(window.controller().engine().is_running());
     EXPECT_TRUE(ui.keyboard().pressed_keys().empty());
     EXPECT_EQ(writes.writes(), 0);
 }
@@ -196,7 +199,7 @@ TEST(StartCommand, WithoutAKeyboardSavesSummarisesAndReportsTheMissingFacility) 
     ui.keyboard().set_unavailable("Install the XTEST extension.");
     ProfileWriteCounter writes(ui.app_data().profiles_path());
 
-    click(window.start_btn);
+    click(widgets(window).start_btn);
 
     ASSERT_EQ(ui.dialogs().shown.size(), 1U);
     EXPECT_EQ(ui.dialogs().shown[0].title, QStringLiteral("Start failed"));
@@ -209,7 +212,7 @@ TEST(StartCommand, WithoutAKeyboardSavesSummarisesAndReportsTheMissingFacility) 
     EXPECT_TRUE(in_order(log_lines(window), {QStringLiteral("Profile 'Default' saved"),
                                              QStringLiteral("Settings applied:"),
                                              QStringLiteral("  \u2022 Fixed: 13s")}));
-    EXPECT_FALSE(window.engine->is_running());
+    EXPECT_FALSE(window.controller().engine().is_running());
 }
 
 TEST(StartCommand, SummaryAndEngineShowTheStopKeyInTheSameUpperCase) {
@@ -223,9 +226,9 @@ TEST(StartCommand, SummaryAndEngineShowTheStopKeyInTheSameUpperCase) {
         SCOPED_TRACE(typed.toStdString());
         WindowHarness ui(with_profiles({}));
         AppUI& window = ui.window();
-        window.stop_entry->setText(typed); // key clicks cannot type these letters
+        widgets(window).stop_entry->setText(typed); // key clicks cannot type these letters
 
-        click(window.start_btn);
+        click(widgets(window).start_btn);
 
         ASSERT_TRUE(wait_until([&] {
             return index_of_engine_line(log_lines(window), QStringLiteral("Stop key: ") + shown) >=
@@ -239,14 +242,14 @@ TEST(StartCommand, SummaryAndEngineShowTheStopKeyInTheSameUpperCase) {
 TEST(StopCommand, EndsTheRunAndSwitchesTheButtonsBack) {
     WindowHarness ui(with_profiles({}));
     AppUI& window = ui.window();
-    click(window.start_btn);
-    ASSERT_TRUE(wait_until([&] { return window.stop_btn->isEnabled(); }));
+    click(widgets(window).start_btn);
+    ASSERT_TRUE(wait_until([&] { return widgets(window).stop_btn->isEnabled(); }));
 
-    click(window.stop_btn);
+    click(widgets(window).stop_btn);
 
-    ASSERT_TRUE(wait_until([&] { return !window.engine->is_running(); }));
-    EXPECT_TRUE(wait_until([&] { return window.start_btn->isEnabled(); }));
-    EXPECT_FALSE(window.stop_btn->isEnabled());
+    ASSERT_TRUE(wait_until([&] { return !window.controller().engine().is_running(); }));
+    EXPECT_TRUE(wait_until([&] { return widgets(window).start_btn->isEnabled(); }));
+    EXPECT_FALSE(widgets(window).stop_btn->isEnabled());
 }
 
 enum class KeyboardFault { None, RejectsTheKey, Unavailable };
@@ -273,9 +276,9 @@ TEST_P(TestCommand, PressesTheFirstKeyOnceOrLogsWhyNot) {
         ui.keyboard().reject("zz", "Unknown key name 'zz'");
     if (test_case.fault == KeyboardFault::Unavailable)
         ui.keyboard().set_unavailable("No X display.");
-    type_into(window.keys_entry, test_case.keys);
+    type_into(widgets(window).keys_entry, test_case.keys);
 
-    click(window.test_btn);
+    click(widgets(window).test_btn);
 
     EXPECT_EQ(ui.keyboard().pressed_keys(), test_case.presses);
     ASSERT_TRUE(wait_for_log_line(window, test_case.log_line));
@@ -317,9 +320,9 @@ TEST(TestCommand, MakesTheKeyboardReadyBeforeItsPressAndLogsWhyItMayBeLost) {
     std::size_t ready_calls_at_press = 0;
     ui.keyboard().on_press(
         [&](const std::string&) { ready_calls_at_press = ui.keyboard().get_ready_calls(); });
-    type_into(window.keys_entry, QStringLiteral("e"));
+    type_into(widgets(window).keys_entry, QStringLiteral("e"));
 
-    click(window.test_btn);
+    click(widgets(window).test_btn);
 
     EXPECT_EQ(ready_calls_at_press, 1u) << "pressed before the keyboard was ready";
     ASSERT_TRUE(wait_for_log_line(window, QStringLiteral("Test pressed 'e'")));
@@ -335,14 +338,14 @@ TEST(TestCommand, MakesTheKeyboardReadyBeforeItsPressAndLogsWhyItMayBeLost) {
 TEST(TestCommand, HoldsTheKeyForTheHoldOfTheForm) {
     WindowHarness ui(with_profiles({}));
     AppUI& window = ui.window();
-    type_into(window.keys_entry, QStringLiteral("space"));
-    type_into(window.hold_entry, QStringLiteral("60000"));
+    type_into(widgets(window).keys_entry, QStringLiteral("space"));
+    type_into(widgets(window).hold_entry, QStringLiteral("60000"));
 
-    click(window.test_btn);
+    click(widgets(window).test_btn);
     EXPECT_EQ(ui.keyboard().keys_down(), std::vector<std::string>({"space"}));
     EXPECT_FALSE(wait_until([] { return false; }, std::chrono::milliseconds(300)));
     EXPECT_EQ(ui.keyboard().keys_down(), std::vector<std::string>({"space"}));
-    click(window.test_btn);
+    click(widgets(window).test_btn);
     EXPECT_EQ(ui.keyboard().pressed_keys(), std::vector<std::string>({"space"}));
     EXPECT_FALSE(log_lines(window).contains(QStringLiteral("Test pressed 'space'")));
 
@@ -355,16 +358,17 @@ TEST(TestCommand, HoldsTheKeyForTheHoldOfTheForm) {
 TEST(TestCommand, DuringARunPressesOnceMoreAndLeavesTheRunAlone) {
     WindowHarness ui(with_profiles({}));
     AppUI& window = ui.window();
-    type_into(window.keys_entry, QStringLiteral("e, space"));
-    type_into(window.fixed_entry, QStringLiteral("1000")); // no press of the run during the test
-    click(window.start_btn);
-    ASSERT_TRUE(wait_until([&] { return !window.keys_entry->isEnabled(); }));
+    type_into(widgets(window).keys_entry, QStringLiteral("e, space"));
+    type_into(widgets(window).fixed_entry,
+              QStringLiteral("1000")); // no press of the run during the test
+    click(widgets(window).start_btn);
+    ASSERT_TRUE(wait_until([&] { return !widgets(window).keys_entry->isEnabled(); }));
 
-    click(window.test_btn);
+    click(widgets(window).test_btn);
 
     EXPECT_EQ(ui.keyboard().pressed_keys(), std::vector<std::string>({"e"}));
-    EXPECT_TRUE(window.engine->is_running());
-    EXPECT_EQ(window.engine->settings().interval_fixed, 1000);
+    EXPECT_TRUE(window.controller().engine().is_running());
+    EXPECT_EQ(window.controller().engine().settings().interval_fixed, 1000);
     EXPECT_TRUE(wait_for_log_line(window, QStringLiteral("Test pressed 'e'")));
     stop_and_wait(window);
 }
@@ -375,7 +379,7 @@ TEST(ClearCommand, LeavesOnlyItsOwnLine) {
     run_posted_events();
     ASSERT_FALSE(log_lines(window).isEmpty());
 
-    click(window.clear_btn);
+    click(widgets(window).clear_btn);
     run_posted_events();
 
     EXPECT_EQ(log_lines(window), QStringList({"Log cleared"}));
@@ -414,7 +418,7 @@ TEST_P(LicenseFailure, ShowsTheLicenseBoxWithTheReasonAndOpensNothing) {
         write_license(*GetParam().content);
     WindowHarness ui = make_window();
 
-    click(ui.window().license_btn);
+    click(widgets(ui.window()).license_btn);
 
     ASSERT_EQ(ui.dialogs().shown.size(), 1U);
     const DialogRecord& box = ui.dialogs().shown[0];
@@ -436,7 +440,7 @@ TEST_F(LicenseFixture, OpensAModalTextWindowAndReturnsAtOnce) {
     write_license("MIT License\r\n\r\nCopyright \xc2\xa9 Orrindale\rline three\n");
     WindowHarness ui = make_window();
 
-    click(ui.window().license_btn);
+    click(widgets(ui.window()).license_btn);
 
     auto* dialog = ui.window().findChild<QDialog*>();
     ASSERT_NE(dialog, nullptr);
@@ -483,7 +487,7 @@ TEST_P(Autostart, FollowsTheStoredFlagOfTheActiveProfile) {
     WindowHarness ui(with_profiles(work_profile(GetParam().members)));
     AppUI& window = ui.window();
     // What the form shows does not count, only what is stored.
-    window.autostart_chk->setChecked(!window.autostart_chk->isChecked());
+    widgets(window).autostart_chk->setChecked(!widgets(window).autostart_chk->isChecked());
 
     if (GetParam().first_line) {
         EXPECT_TRUE(wait_until(
@@ -509,7 +513,7 @@ TEST_P(Autostart, FollowsTheStoredFlagOfTheActiveProfile) {
         EXPECT_TRUE(ui.keyboard().wait_for_presses(1, milliseconds(5000)));
         stop_and_wait(window);
     } else {
-        EXPECT_FALSE(window.engine->is_running());
+        EXPECT_FALSE(window.controller().engine().is_running());
         EXPECT_TRUE(ui.keyboard().pressed_keys().empty());
     }
 }
@@ -529,7 +533,7 @@ TEST(AutostartAfterManualStart, ReportsTheRunningEngineAndLeavesTheRunAlone) {
     WindowHarness ui(with_profiles(work_profile(R"("auto_start": true)")));
     AppUI& window = ui.window();
 
-    click(window.start_btn); // well within the 900 ms
+    click(widgets(window).start_btn); // well within the 900 ms
     const QString autostart_line = QStringLiteral("Auto-start enabled for 'Work'. Starting\u2026");
     ASSERT_TRUE(wait_for_log_line(window, autostart_line));
     ASSERT_TRUE(wait_until(
@@ -541,7 +545,7 @@ TEST(AutostartAfterManualStart, ReportsTheRunningEngineAndLeavesTheRunAlone) {
     EXPECT_LT(lines.indexOf(autostart_line), lines.lastIndexOf("Settings applied:"));
     EXPECT_LT(lines.lastIndexOf("Settings applied:"), already);
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("\\] Engine started$"))).size(), 1);
-    EXPECT_TRUE(window.engine->is_running());
+    EXPECT_TRUE(window.controller().engine().is_running());
     EXPECT_TRUE(ui.dialogs().shown.empty());
     stop_and_wait(window);
 }

@@ -23,14 +23,14 @@ struct TypedForm {
 };
 
 void type_form(AppUI& window, const TypedForm& form) {
-    window.set_keys_var(QString::fromUtf8(form.keys));
-    window.set_stop_var(QString::fromUtf8(form.stop));
-    window.set_mode_var(QString::fromUtf8(form.mode));
-    window.set_fixed_var(QString::fromUtf8(form.fixed));
-    window.set_rmin_var(QString::fromUtf8(form.rmin));
-    window.set_rmax_var(QString::fromUtf8(form.rmax));
-    window.set_smart_base_var(QString::fromUtf8(form.smart_base));
-    window.set_smart_jitter_var(QString::fromUtf8(form.jitter));
+    widgets(window).keys_entry->setText(QString::fromUtf8(form.keys));
+    widgets(window).stop_entry->setText(QString::fromUtf8(form.stop));
+    set_combo_text(widgets(window).mode_combo, QString::fromUtf8(form.mode));
+    widgets(window).fixed_entry->setText(QString::fromUtf8(form.fixed));
+    widgets(window).rmin_entry->setText(QString::fromUtf8(form.rmin));
+    widgets(window).rmax_entry->setText(QString::fromUtf8(form.rmax));
+    widgets(window).smart_base_entry->setText(QString::fromUtf8(form.smart_base));
+    widgets(window).smart_jit_entry->setText(QString::fromUtf8(form.jitter));
 }
 
 struct Collected {
@@ -47,13 +47,13 @@ struct CollectCase {
 
 // Starts a run from the form as the Start button does; the run's settings stay readable.
 void start_from_form(AppUI& window) {
-    window.on_start();
-    ASSERT_TRUE(window.engine->is_running());
+    window.controller().on_start();
+    ASSERT_TRUE(window.controller().engine().is_running());
 }
 
 void stop_run(AppUI& window) {
-    window.on_stop();
-    ASSERT_TRUE(wait_until([&] { return !window.engine->is_running(); }));
+    window.controller().on_stop();
+    ASSERT_TRUE(wait_until([&] { return !window.controller().engine().is_running(); }));
 }
 
 class FormCollectors : public ::testing::TestWithParam<CollectCase> {};
@@ -64,7 +64,7 @@ TEST_P(FormCollectors, GiveTheSameValuesToTheProfileAndToTheEngine) {
     type_form(window, GetParam().typed);
     const Collected& want = GetParam().expected;
 
-    const storage::Profile profile = window._collect_profile_from_ui(QStringLiteral(" Work "));
+    const storage::Profile profile = read_forms(window, QStringLiteral(" Work "));
     EXPECT_EQ(profile.name, QStringLiteral(" Work ")) << "the name is the caller's business";
     EXPECT_EQ(profile.settings.keys, want.keys);
     EXPECT_EQ(profile.settings.stop_key, want.stop_key);
@@ -75,9 +75,9 @@ TEST_P(FormCollectors, GiveTheSameValuesToTheProfileAndToTheEngine) {
     EXPECT_EQ(profile.settings.smart_base, want.smart_base);
     EXPECT_EQ(profile.settings.smart_jitter_pct, want.jitter);
 
-    const RunSettings collected = window._collect_run_settings_from_ui();
+    const RunSettings collected = read_forms(window).settings;
     start_from_form(window);
-    const RunSettings& run = window.engine->settings();
+    const RunSettings& run = window.controller().engine().settings();
     EXPECT_EQ(run, collected);
     EXPECT_EQ(run, profile.settings);
     EXPECT_EQ(run.keys, want.keys);
@@ -91,8 +91,8 @@ TEST_P(FormCollectors, GiveTheSameValuesToTheProfileAndToTheEngine) {
     stop_run(window);
 
     // Neither collector writes back into the form.
-    EXPECT_EQ(window.keys_var(), QString::fromUtf8(GetParam().typed.keys));
-    EXPECT_EQ(window.fixed_var(), QString::fromUtf8(GetParam().typed.fixed));
+    EXPECT_EQ(widgets(window).keys_entry->text(), QString::fromUtf8(GetParam().typed.keys));
+    EXPECT_EQ(widgets(window).fixed_entry->text(), QString::fromUtf8(GetParam().typed.fixed));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,24 +125,21 @@ TEST_P(FormRefusals, ProduceNothingAndLeaveTheEngineAsItWas) {
     stop_run(window);
     type_form(window, {GetParam().keys, GetParam().stop, "smart", "1", "2", "3", "4", "5"});
 
-    for (const auto& collect :
-         std::vector<std::function<void()>>{[&] { window._collect_profile_from_ui("Default"); },
-                                            [&] { window._collect_run_settings_from_ui(); }}) {
-        try {
-            collect();
-            ADD_FAILURE() << "the form was accepted";
-        } catch (const FormError& error) {
-            EXPECT_STREQ(error.what(), GetParam().message);
-        }
+    try {
+        read_forms(window, QStringLiteral("Default"));
+        ADD_FAILURE() << "the form was accepted";
+    } catch (const FormError& error) {
+        EXPECT_STREQ(error.what(), GetParam().message);
     }
-    window.on_start();
-    EXPECT_FALSE(window.engine->is_running());
+    window.controller().on_start();
+    EXPECT_FALSE(window.controller().engine().is_running());
     EXPECT_EQ(harness.dialogs().shown.back(),
               (DialogRecord{DialogRecord::Kind::Error, QStringLiteral("Start failed"),
                             QString::fromUtf8(GetParam().message)}));
-    EXPECT_EQ(window.engine->settings().keys, std::vector<std::string>{"x"});
-    EXPECT_EQ(window.engine->settings().interval_mode, IntervalModeSetting(IntervalMode::Random));
-    EXPECT_EQ(window.engine->settings().smart_jitter_pct, 9);
+    EXPECT_EQ(window.controller().engine().settings().keys, std::vector<std::string>{"x"});
+    EXPECT_EQ(window.controller().engine().settings().interval_mode,
+              IntervalModeSetting(IntervalMode::Random));
+    EXPECT_EQ(window.controller().engine().settings().smart_jitter_pct, 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,8 +155,8 @@ TEST(FormCollectors, OnlyTheProfileTakesTheAutoStartFlag) {
     WindowHarness harness(WindowOptions().hidden());
     AppUI& window = harness.window();
     for (const bool ticked : {true, false}) {
-        window.autostart_chk->setChecked(ticked);
-        EXPECT_EQ(window._collect_profile_from_ui(QStringLiteral("Default")).auto_start, ticked);
+        widgets(window).autostart_chk->setChecked(ticked);
+        EXPECT_EQ(read_forms(window, QStringLiteral("Default")).auto_start, ticked);
     }
 }
 
@@ -172,21 +169,22 @@ TEST(FormCollectors, LeaveTheSettingsOfARunningEngineAlone) {
     // Start during the run: the form is validated, the summary shows the running settings and
     // the engine refuses a second run.
     type_form(window, {"q, w", "f8", "random", "2", "3", "4", "5", "6"});
-    window.on_start();
-    EXPECT_EQ(window.engine->settings().keys, std::vector<std::string>{"e"});
-    EXPECT_EQ(window.engine->settings().interval_mode, IntervalModeSetting(IntervalMode::Fixed));
-    EXPECT_EQ(window.engine->settings().interval_min, 10);
+    window.controller().on_start();
+    EXPECT_EQ(window.controller().engine().settings().keys, std::vector<std::string>{"e"});
+    EXPECT_EQ(window.controller().engine().settings().interval_mode,
+              IntervalModeSetting(IntervalMode::Fixed));
+    EXPECT_EQ(window.controller().engine().settings().interval_min, 10);
     run_posted_events();
     EXPECT_EQ(log_lines(window).count(QStringLiteral("  \u2022 Keys: e")), 2);
     EXPECT_FALSE(log_lines(window).contains(QStringLiteral("  \u2022 Keys: q, w")));
 
-    window.set_keys_var(QString());
-    window.on_start();
+    widgets(window).keys_entry->setText(QString());
+    window.controller().on_start();
     EXPECT_EQ(harness.dialogs().shown.back(),
               (DialogRecord{DialogRecord::Kind::Error, QStringLiteral("Start failed"),
                             EMPTY_KEYS_MESSAGE}))
         << "still validated";
-    EXPECT_TRUE(window.engine->is_running());
+    EXPECT_TRUE(window.controller().engine().is_running());
     stop_run(window);
 }
 

@@ -1,10 +1,13 @@
-// The start/stop hotkey wired into the window, with the fake registrar: which combination is
-// registered as the active profile changes, what a press does, and what a failure logs.
+// The start/stop hotkey wired into the controller, with the fake registrar and no window: which
+// combination is registered as the active profile changes, what a press does, and what a
+// failure logs. The window's part: a hotkey held elsewhere is tried again when it comes to the
+// front.
 
 #include "command_test_support.h"
 #include "ui/hotkey_binding.h"
 #include "ui/own_key_presses.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <string>
@@ -34,66 +37,62 @@ EngineTiming idle_timing() {
 }
 
 TEST(HotkeyWiring, FollowsTheActiveProfileFromStartToDelete) {
-    WindowHarness ui(with_profiles(HOTKEY_PROFILES));
-    EXPECT_EQ(ui.hotkeys().registered(), Names{"ctrl+f6"});
+    auto ui = std::make_unique<ControllerHarness>(with_profiles(HOTKEY_PROFILES));
+    AppController& controller = ui->controller();
+    EXPECT_EQ(ui->hotkeys().registered(), Names{"ctrl+f6"});
 
-    pick(ui.window().profile_combo, QStringLiteral("Other"));
-    EXPECT_EQ(ui.hotkeys().registered(), Names{"f7"});
-    pick(ui.window().profile_combo, QStringLiteral("Plain"));
-    EXPECT_TRUE(ui.hotkeys().registered().empty());
-    pick(ui.window().profile_combo, QStringLiteral("Plain")); // no hotkey: nothing to ask for
-    pick(ui.window().profile_combo, QStringLiteral("Work"));
-    EXPECT_EQ(ui.hotkeys().registered(), Names{"ctrl+f6"});
-    pick(ui.window().profile_combo, QStringLiteral("Work")); // the same one: kept as it is
-    EXPECT_EQ(ui.hotkeys().requests(), (Names{"ctrl+f6", "f7", "ctrl+f6"}));
+    controller.on_profile_selected(QStringLiteral("Other"));
+    EXPECT_EQ(ui->hotkeys().registered(), Names{"f7"});
+    controller.on_profile_selected(QStringLiteral("Plain"));
+    EXPECT_TRUE(ui->hotkeys().registered().empty());
+    controller.on_profile_selected(QStringLiteral("Plain")); // no hotkey: nothing to ask for
+    controller.on_profile_selected(QStringLiteral("Work"));
+    EXPECT_EQ(ui->hotkeys().registered(), Names{"ctrl+f6"});
+    controller.on_profile_selected(QStringLiteral("Work")); // the same one: kept as it is
+    EXPECT_EQ(ui->hotkeys().requests(), (Names{"ctrl+f6", "f7", "ctrl+f6"}));
 
     // Deleting the active profile moves the registration to the one that becomes active.
-    ui.dialogs().yes_no_answers.push_back(true);
-    click(ui.window().delete_btn);
-    const QString now_active = ui.window().store->get_active_name();
+    ui->dialogs().yes_no_answers.push_back(true);
+    controller.on_delete_profile();
+    const QString now_active = controller.active_profile_name();
     ASSERT_NE(now_active, QStringLiteral("Work"));
-    const QString expected = ui.window().store->get_profile(now_active).toggle_key;
-    EXPECT_EQ(ui.window().hotkey_binding().bound_key(), expected);
-    EXPECT_EQ(ui.hotkeys().registered().size(), expected.isEmpty() ? 0U : 1U);
+    const QString expected = controller.store().get_profile(now_active).toggle_key;
+    EXPECT_EQ(controller.hotkey_binding().bound_key(), expected);
+    EXPECT_EQ(ui->hotkeys().registered().size(), expected.isEmpty() ? 0U : 1U);
 
-    ui.destroy_window();
-    EXPECT_TRUE(ui.hotkeys().registered().empty());
+    const std::shared_ptr<keyboard::FakeHotkeyRegistrar> hotkeys = ui->hotkeys_shared();
+    ui.reset();
+    EXPECT_TRUE(hotkeys->registered().empty());
 }
 
 TEST(HotkeyWiring, ASavedHotkeyOfTheActiveProfileReplacesTheOldOne) {
-    WindowHarness ui(with_profiles(HOTKEY_PROFILES));
-    storage::Profile work = ui.window().store->get_profile(QStringLiteral("Work"));
-    work.toggle_key = QStringLiteral("alt+f9");
-    ui.window().store->upsert_profile(work);
-    // What Save does once the profile is stored.
-    ui.window()._refresh_profile_combo();
+    ControllerHarness ui(with_profiles(HOTKEY_PROFILES));
+    ui.form.toggle_key = QStringLiteral("alt+f9");
+    ui.controller().on_save_profile();
     EXPECT_EQ(ui.hotkeys().registered(), Names{"alt+f9"});
 
     // A profile saved under a new name becomes the active one, with its own hotkey.
-    storage::Profile copy = work;
-    copy.name = QStringLiteral("Copy");
-    copy.toggle_key = QString();
-    ui.window().store->upsert_profile(copy);
-    ui.window().store->set_active(copy.name);
-    ui.window().set_active_profile_name(copy.name);
-    ui.window()._refresh_profile_combo();
+    ui.form.toggle_key = QString();
+    ui.dialogs().prompt_answers.push_back(QStringLiteral("Copy"));
+    ui.controller().on_save_as();
+    ASSERT_EQ(ui.controller().active_profile_name(), QStringLiteral("Copy"));
     EXPECT_TRUE(ui.hotkeys().registered().empty());
 }
 
 TEST(HotkeyWiring, APressStartsARunAndTheNextOneStopsIt) {
-    WindowHarness ui(with_profiles(HOTKEY_PROFILES, idle_timing()));
+    ControllerHarness ui(with_profiles(HOTKEY_PROFILES, idle_timing()));
+    AppController& controller = ui.controller();
 
     ASSERT_TRUE(ui.hotkeys().press("ctrl+f6"));
-    ASSERT_TRUE(wait_until([&] { return ui.window().status_var() == QStringLiteral("RUNNING"); }));
-    EXPECT_TRUE(log_lines(ui.window()).contains(QStringLiteral("Settings applied:")));
+    ASSERT_TRUE(wait_until([&] { return controller.is_running(); }));
+    EXPECT_TRUE(ui.wait_for_log_line(QStringLiteral("Settings applied:")));
 
     // Start saved the form over the profile; the form carries the hotkey, so it stays.
-    EXPECT_EQ(ui.window().store->get_profile(QStringLiteral("Work")).toggle_key,
+    EXPECT_EQ(controller.store().get_profile(QStringLiteral("Work")).toggle_key,
               QStringLiteral("ctrl+f6"));
     ASSERT_TRUE(ui.hotkeys().press("ctrl+f6"));
-    ASSERT_TRUE(wait_until([&] { return ui.window().status_var() == QStringLiteral("STOPPED"); }));
-    ASSERT_TRUE(wait_until([&] { return !ui.window().engine->is_running(); }));
-    EXPECT_EQ(ui.window().engine->last_run_end().reason, PressivaEngine::EndReason::Stopped);
+    ASSERT_TRUE(wait_until([&] { return !controller.is_running(); }));
+    EXPECT_EQ(controller.engine().last_run_end().reason, PressivaEngine::EndReason::Stopped);
 }
 
 // A profile stored before the form refused it: its key is its hotkey. The run's own presses
@@ -102,46 +101,48 @@ TEST(HotkeyWiring, TheRunsOwnPressesOfTheHotkeyDoNotStopIt) {
     const QByteArray self_stopping =
         R"({"active": "Self", "profiles": {"Default": {"name": "Default", "keys": ["e"]},
               "Self": {"name": "Self", "keys": ["f5"], "toggle_key": "f5"}}})";
-    WindowHarness ui(with_profiles(self_stopping));
+    ControllerHarness ui(with_profiles(self_stopping));
+    AppController& controller = ui.controller();
     ASSERT_EQ(ui.hotkeys().registered(), Names{"f5"});
     std::atomic<int> hotkey_reports{0};
     ui.keyboard().on_press([&](const std::string& name) {
         if (name == "f5" && ui.hotkeys().press("f5"))
             ++hotkey_reports;
     });
-    RunSettings settings = ui.window().store->get_profile(QStringLiteral("Self")).settings;
+    RunSettings settings = controller.store().get_profile(QStringLiteral("Self")).settings;
     settings.interval_fixed = 1;
-    ui.window().engine->start(settings);
+    controller.engine().start(settings);
 
     ASSERT_TRUE(ui.keyboard().wait_for_presses(3, 5s));
     ASSERT_TRUE(wait_until([&] { return hotkey_reports >= 3; }));
     run_posted_events();
     // Neither stopped nor started again: the run begun here is the only one, still going.
-    EXPECT_TRUE(ui.window().engine->is_running());
-    for (const QString& line : log_lines(ui.window())) {
+    EXPECT_TRUE(controller.is_running());
+    for (const QString& line : ui.log_texts()) {
         EXPECT_FALSE(line.endsWith(QStringLiteral("Engine stopped"))) << line.toStdString();
         EXPECT_NE(line, QStringLiteral("Settings applied:"));
     }
-    ui.window().on_stop();
-    ASSERT_TRUE(wait_until([&] { return !ui.window().engine->is_running(); }));
+    controller.on_stop();
+    ASSERT_TRUE(wait_until([&] { return !controller.is_running(); }));
     ui.keyboard().on_press({});
 
     // Once the program's presses have settled, a press is the user's: it is taken, and Start
-    // says why this profile cannot run.
+    // says why the form cannot run.
     std::this_thread::sleep_for(OwnPressTracker::SETTLE_AFTER_RELEASE + 50ms);
+    ui.form_refusal = QStringLiteral("Start/stop hotkey 'f5' is one of the keys ('f5'); a run "
+                                     "would stop itself. Choose another. Example: f6 or "
+                                     "ctrl+shift+s");
     ASSERT_TRUE(ui.hotkeys().press("f5"));
-    EXPECT_TRUE(wait_for_log_line(
-        ui.window(), QStringLiteral("Start failed: Start/stop hotkey 'f5' is one of the keys "
-                                    "('f5'); a run would stop itself. Choose another. Example: "
-                                    "f6 or ctrl+shift+s")));
+    EXPECT_TRUE(ui.wait_for_log_line(QStringLiteral("Start failed: ") + *ui.form_refusal));
 }
 
-TEST(HotkeyWiring, APressArrivingAsTheWindowGoesDoesNothing) {
-    WindowHarness ui(with_profiles(HOTKEY_PROFILES, idle_timing()));
-    ASSERT_TRUE(ui.hotkeys().press("ctrl+f6")); // posted, not yet run
-    ui.destroy_window();
+TEST(HotkeyWiring, APressArrivingAsTheControllerGoesDoesNothing) {
+    auto ui = std::make_unique<ControllerHarness>(with_profiles(HOTKEY_PROFILES, idle_timing()));
+    const std::shared_ptr<keyboard::FakeKeyboard> keyboard = ui->keyboard_shared();
+    ASSERT_TRUE(ui->hotkeys().press("ctrl+f6")); // posted, not yet run
+    ui.reset();
     run_posted_events();
-    EXPECT_TRUE(ui.keyboard().events().empty());
+    EXPECT_TRUE(keyboard->events().empty());
 }
 
 struct RegistrationFailure {
@@ -159,7 +160,7 @@ void PrintTo(const RegistrationFailure& failure, std::ostream* out) {
 
 class HotkeyFailure : public ::testing::TestWithParam<RegistrationFailure> {};
 
-TEST_P(HotkeyFailure, IsLoggedAsAWarningAndTheWindowWorksOn) {
+TEST_P(HotkeyFailure, IsLoggedAsAWarningAndRunsWorkOn) {
     const RegistrationFailure& failure = GetParam();
     const QByteArray profiles =
         R"({"active": "Work", "profiles": {"Default": {"name": "Default", "keys": ["e"]},
@@ -168,26 +169,28 @@ TEST_P(HotkeyFailure, IsLoggedAsAWarningAndTheWindowWorksOn) {
     auto hotkeys = std::make_shared<keyboard::FakeHotkeyRegistrar>();
     if (failure.reason)
         hotkeys->refuse(failure.toggle_key.toStdString(), *failure.reason, failure.message);
-    WindowHarness ui(with_profiles(profiles, idle_timing()).with_hotkeys(hotkeys));
+    ControllerHarness ui(with_profiles(profiles, idle_timing()).with_hotkeys(hotkeys));
+    AppController& controller = ui.controller();
     run_posted_events();
 
-    const LogEntry entry = log_entry(ui.window(), failure.log_line);
-    EXPECT_EQ(entry.colour, WARNING_COLOUR);
+    const auto logged = [&] {
+        return std::count_if(ui.log().begin(), ui.log().end(), [&](const LogLine& line) {
+            return line.msg == failure.log_line && line.level == QStringLiteral("warning");
+        });
+    };
+    EXPECT_EQ(logged(), 1);
     EXPECT_TRUE(ui.hotkeys().registered().empty());
-    EXPECT_TRUE(ui.window().hotkey_binding().bound_key().isEmpty());
-    // Tried again at the next refresh of the profiles, but not told again.
-    ui.window()._refresh_profile_combo();
+    EXPECT_TRUE(controller.hotkey_binding().bound_key().isEmpty());
+    // Tried again at the next pick of the profile, but not told again.
+    controller.on_profile_selected(QStringLiteral("Work"));
     run_posted_events();
-    EXPECT_EQ(log_lines(ui.window()).count(failure.log_line), 1);
+    EXPECT_EQ(logged(), 1);
 
-    // Start and Stop still work. A name that is no key is refused at Start as well, from the
-    // form, until the user clears it.
-    if (!failure.reason)
-        ui.window().set_toggle_key_var(QString());
-    click(ui.window().start_btn);
-    ASSERT_TRUE(wait_until([&] { return ui.window().status_var() == QStringLiteral("RUNNING"); }));
-    click(ui.window().stop_btn);
-    ASSERT_TRUE(wait_until([&] { return !ui.window().engine->is_running(); }));
+    // Start and Stop still work.
+    controller.on_start();
+    ASSERT_TRUE(wait_until([&] { return controller.is_running(); }));
+    controller.on_stop();
+    ASSERT_TRUE(wait_until([&] { return !controller.is_running(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,7 +249,7 @@ TEST_P(HotkeyInUseAtStartUp, IsTakenWhenItIsFreeAndTheLogSaysSo) {
         ASSERT_TRUE(wait_until([&] { return !window.isActiveWindow(); }));
         window.activateWindow();
     } else {
-        click(window.start_btn);
+        click(widgets(window).start_btn);
     }
     ASSERT_TRUE(wait_until([&] { return ui.hotkeys().registered() == Names{"f6"}; }));
     run_posted_events();
@@ -256,12 +259,12 @@ TEST_P(HotkeyInUseAtStartUp, IsTakenWhenItIsFreeAndTheLogSaysSo) {
     // From now on the hotkey works: it starts a run, or stops the one just started.
     const QString status_before =
         occasion == "run_starts" ? QStringLiteral("RUNNING") : QStringLiteral("STOPPED");
-    ASSERT_TRUE(wait_until([&] { return window.status_var() == status_before; }));
+    ASSERT_TRUE(wait_until([&] { return shown_status(window) == status_before; }));
     ASSERT_TRUE(ui.hotkeys().press("f6"));
-    ASSERT_TRUE(wait_until([&] { return window.status_var() != status_before; }));
-    if (window.engine->is_running()) {
-        click(window.stop_btn);
-        ASSERT_TRUE(wait_until([&] { return !window.engine->is_running(); }));
+    ASSERT_TRUE(wait_until([&] { return shown_status(window) != status_before; }));
+    if (window.controller().engine().is_running()) {
+        click(widgets(window).stop_btn);
+        ASSERT_TRUE(wait_until([&] { return !window.controller().engine().is_running(); }));
     }
 }
 
@@ -270,11 +273,11 @@ INSTANTIATE_TEST_SUITE_P(Occasions, HotkeyInUseAtStartUp,
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(HotkeyWiring, NoHotkeyAnywhereRegistersAndLogsNothing) {
-    WindowHarness ui(with_profiles({}));
-    pick(ui.window().profile_combo, QStringLiteral("Default"));
+    ControllerHarness ui(with_profiles({}));
+    ui.controller().on_profile_selected(QStringLiteral("Default"));
     run_posted_events();
     EXPECT_TRUE(ui.hotkeys().requests().empty());
-    for (const QString& line : log_lines(ui.window()))
+    for (const QString& line : ui.log_texts())
         EXPECT_FALSE(line.contains(QStringLiteral("Hotkey"))) << line.toStdString();
 }
 

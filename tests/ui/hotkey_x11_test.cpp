@@ -30,11 +30,11 @@ protected:
         deps.dialogs = std::make_unique<ScriptedDialogs>();
         EngineTiming idle; // no press falls due: the run only starts and stops
         idle.second = 1h;
-        deps.engine_timing = idle;
+        deps.controller.engine_timing = idle;
         window_ = std::make_unique<AppUI>(std::move(deps));
         window_->show();
         run_posted_events();
-        ASSERT_EQ(window_->hotkey_binding().bound_key(), QStringLiteral("ctrl+f7"))
+        ASSERT_EQ(window_->controller().hotkey_binding().bound_key(), QStringLiteral("ctrl+f7"))
             << log_lines(*window_).join(QLatin1Char('\n')).toStdString();
     }
 
@@ -45,7 +45,7 @@ protected:
     }
 
     bool status_becomes(const QString& status) {
-        return wait_until([&] { return window_->status_var() == status; }, 10s);
+        return wait_until([&] { return shown_status(*window_) == status; }, 10s);
     }
 
     TempAppData app_data_;
@@ -62,7 +62,7 @@ TEST_F(HotkeyOnX11, PressesStartAndStopARunWhileAnotherClientHasTheFocus) {
     // Start saved the form over the profile; the form carries the hotkey, so it stays.
     tap("ctrl+f7");
     ASSERT_TRUE(status_becomes(QStringLiteral("STOPPED")));
-    EXPECT_TRUE(wait_until([&] { return !window_->engine->is_running(); }, 10s));
+    EXPECT_TRUE(wait_until([&] { return !window_->controller().engine().is_running(); }, 10s));
 
     // The grab kept F7 from the focused client; only Ctrl reached it.
     for (const auto& event : other_client.collect(8, 300ms))

@@ -43,16 +43,16 @@ TEST_P(EnterOnAButton, StartsAndStopsARunAndTheFocusFollowsTheOfferedButton) {
     AppUI& window = harness.window();
     bring_to_front(window);
 
-    window.start_btn->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window.start_btn, GetParam().key);
-    ASSERT_TRUE(wait_until([&] { return window.stop_btn->isEnabled(); }));
-    EXPECT_TRUE(window.engine->is_running());
-    EXPECT_EQ(QApplication::focusWidget(), window.stop_btn);
+    widgets(window).start_btn->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(widgets(window).start_btn, GetParam().key);
+    ASSERT_TRUE(wait_until([&] { return widgets(window).stop_btn->isEnabled(); }));
+    EXPECT_TRUE(window.controller().engine().is_running());
+    EXPECT_EQ(QApplication::focusWidget(), widgets(window).stop_btn);
 
-    QTest::keyClick(window.stop_btn, GetParam().key);
-    ASSERT_TRUE(wait_until([&] { return window.start_btn->isEnabled(); }));
-    EXPECT_FALSE(window.engine->is_running());
-    EXPECT_EQ(QApplication::focusWidget(), window.start_btn);
+    QTest::keyClick(widgets(window).stop_btn, GetParam().key);
+    ASSERT_TRUE(wait_until([&] { return widgets(window).start_btn->isEnabled(); }));
+    EXPECT_FALSE(window.controller().engine().is_running());
+    EXPECT_EQ(QApplication::focusWidget(), widgets(window).start_btn);
 }
 
 TEST_P(EnterOnAButton, ClearsTheLog) {
@@ -61,8 +61,8 @@ TEST_P(EnterOnAButton, ClearsTheLog) {
     bring_to_front(window);
     ASSERT_FALSE(log_lines(window).isEmpty());
 
-    window.clear_btn->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window.clear_btn, GetParam().key);
+    widgets(window).clear_btn->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(widgets(window).clear_btn, GetParam().key);
     run_posted_events();
     const QStringList lines = log_lines(window);
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
@@ -79,12 +79,12 @@ TEST(KeyboardUse, AClickedStartLeavesTheFocusWhereItWas) {
     WindowHarness harness(idle_window());
     AppUI& window = harness.window();
     bring_to_front(window);
-    window.test_btn->setFocus(Qt::TabFocusReason); // Test stays usable during a run
+    widgets(window).test_btn->setFocus(Qt::TabFocusReason); // Test stays usable during a run
 
-    QTest::mouseClick(window.start_btn, Qt::LeftButton);
-    ASSERT_TRUE(wait_until([&] { return window.stop_btn->isEnabled(); }));
-    EXPECT_EQ(QApplication::focusWidget(), window.test_btn);
-    window.on_stop();
+    QTest::mouseClick(widgets(window).start_btn, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return widgets(window).stop_btn->isEnabled(); }));
+    EXPECT_EQ(QApplication::focusWidget(), widgets(window).test_btn);
+    window.controller().on_stop();
 }
 
 TEST(KeyboardUse, AFieldLockedByTheRunHandsTheFocusToStopAndTheCardsStayWhereTheyWere) {
@@ -95,31 +95,31 @@ TEST(KeyboardUse, AFieldLockedByTheRunHandsTheFocusToStopAndTheCardsStayWhereThe
     bring_to_front(window);
     auto* cards = window.findChild<QScrollArea*>();
     ASSERT_NE(cards, nullptr);
-    window.keys_entry->setFocus(Qt::MouseFocusReason);
+    widgets(window).keys_entry->setFocus(Qt::MouseFocusReason);
     cards->verticalScrollBar()->setValue(0);
     run_posted_events();
 
-    QTest::mouseClick(window.start_btn, Qt::LeftButton);
-    ASSERT_TRUE(wait_until([&] { return window.stop_btn->isEnabled(); }));
+    QTest::mouseClick(widgets(window).start_btn, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return widgets(window).stop_btn->isEnabled(); }));
     run_posted_events();
-    EXPECT_EQ(QApplication::focusWidget(), window.stop_btn);
+    EXPECT_EQ(QApplication::focusWidget(), widgets(window).stop_btn);
     EXPECT_EQ(cards->verticalScrollBar()->value(), 0);
-    window.on_stop();
+    window.controller().on_stop();
 }
 
 TEST(KeyboardUse, TabLeavesTheLogAndTypesNothingIntoIt) {
     WindowHarness harness(idle_window());
     AppUI& window = harness.window();
     bring_to_front(window);
-    const QString before = window.log_text->toPlainText();
+    const QString before = widgets(window).log_text->toPlainText();
 
-    window.log_text->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window.log_text, Qt::Key_Tab);
-    EXPECT_NE(QApplication::focusWidget(), window.log_text);
-    window.log_text->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window.log_text, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_NE(QApplication::focusWidget(), window.log_text);
-    EXPECT_EQ(window.log_text->toPlainText(), before);
+    widgets(window).log_text->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(widgets(window).log_text, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), widgets(window).log_text);
+    widgets(window).log_text->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(widgets(window).log_text, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), widgets(window).log_text);
+    EXPECT_EQ(widgets(window).log_text->toPlainText(), before);
 }
 
 struct FocusMark {
@@ -160,9 +160,11 @@ TEST_P(FocusMarkTest, ShowsOnceTheKeyboardHasMovedTheFocus) {
 INSTANTIATE_TEST_SUITE_P(
     Controls, FocusMarkTest,
     ::testing::Values(
-        FocusMark{"keys_field", [](AppUI& w) -> QWidget* { return w.keys_entry; }, "#d51920"},
-        FocusMark{"primary_Start", [](AppUI& w) -> QWidget* { return w.start_btn; }, "#f4f4f5"},
-        FocusMark{"subtle_Save", [](AppUI& w) -> QWidget* { return w.save_profile_btn; },
+        FocusMark{"keys_field", [](AppUI& w) -> QWidget* { return widgets(w).keys_entry; },
+                  "#d51920"},
+        FocusMark{"primary_Start", [](AppUI& w) -> QWidget* { return widgets(w).start_btn; },
+                  "#f4f4f5"},
+        FocusMark{"subtle_Save", [](AppUI& w) -> QWidget* { return widgets(w).save_profile_btn; },
                   "#d51920"}),
     [](const auto& info) { return std::string(info.param.what); });
 

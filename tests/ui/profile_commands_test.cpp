@@ -39,15 +39,16 @@ QJsonObject stored_profile(TempAppData& app_data, const QString& name) {
 
 // What the form shows, field by field, in one comparable list.
 QStringList form_values(const AppUI& window) {
-    return {window.keys_var(),
-            window.stop_var(),
-            window.mode_var(),
-            window.fixed_var(),
-            window.rmin_var(),
-            window.rmax_var(),
-            window.smart_base_var(),
-            window.smart_jitter_var(),
-            window.auto_start_var() ? QStringLiteral("checked") : QStringLiteral("unchecked")};
+    return {widgets(window).keys_entry->text(),
+            widgets(window).stop_entry->text(),
+            combo_text(widgets(window).mode_combo),
+            widgets(window).fixed_entry->text(),
+            widgets(window).rmin_entry->text(),
+            widgets(window).rmax_entry->text(),
+            widgets(window).smart_base_entry->text(),
+            widgets(window).smart_jit_entry->text(),
+            widgets(window).autostart_chk->isChecked() ? QStringLiteral("checked")
+                                                       : QStringLiteral("unchecked")};
 }
 
 const QStringList DEFAULT_FORM = {"e", "f12", "fixed", "13", "10", "18", "13", "12", "unchecked"};
@@ -58,15 +59,15 @@ TEST(ProfileCommands, SaveStoresTheParsedFormAndLeavesTheFieldAsTyped) {
     AppUI& window = ui.window();
     ProfileWriteCounter writes(ui.app_data().profiles_path());
 
-    type_into(window.keys_entry, QStringLiteral("E, Space"));
-    click(window.save_profile_btn);
+    type_into(widgets(window).keys_entry, QStringLiteral("E, Space"));
+    click(widgets(window).save_profile_btn);
 
-    EXPECT_EQ(window.store->get_profile(QStringLiteral("Default")).settings.keys,
+    EXPECT_EQ(window.controller().store().get_profile(QStringLiteral("Default")).settings.keys,
               std::vector<std::string>({"e", "space"}));
     EXPECT_EQ(stored_profile(ui.app_data(), "Default")["keys"].toVariant().toStringList(),
               QStringList({"e", "space"}));
     EXPECT_EQ(writes.writes(), 1);
-    EXPECT_EQ(window.keys_var(), QStringLiteral("E, Space"));
+    EXPECT_EQ(widgets(window).keys_entry->text(), QStringLiteral("E, Space"));
     ASSERT_TRUE(wait_for_log_line(window, QStringLiteral("Profile 'Default' saved")));
     EXPECT_EQ(log_entry(window, QStringLiteral("Profile 'Default' saved")).colour, SUCCESS_COLOUR);
     EXPECT_TRUE(ui.dialogs().shown.empty());
@@ -79,8 +80,8 @@ TEST(ProfileCommands, SaveOfARefusedFormShowsTheBoxThenLogsAndWritesNothing) {
     QStringList log_while_box_open;
     ui.dialogs().while_open = [&](const DialogRecord&) { log_while_box_open = log_lines(window); };
 
-    type_into(window.keys_entry, QStringLiteral(" , "));
-    click(window.save_profile_btn);
+    type_into(widgets(window).keys_entry, QStringLiteral(" , "));
+    click(widgets(window).save_profile_btn);
 
     ASSERT_EQ(ui.dialogs().shown,
               std::vector<DialogRecord>({{DialogRecord::Kind::Error, QStringLiteral("Save failed"),
@@ -98,19 +99,19 @@ TEST(ProfileCommands, SaveAsStoresTheTrimmedNameSelectsItAndWritesTwice) {
     ProfileWriteCounter writes(ui.app_data().profiles_path());
     ui.dialogs().prompt_answers = {QStringLiteral("  Work  ")};
 
-    type_into(window.keys_entry, QStringLiteral("q"));
-    click(window.save_as_btn);
+    type_into(widgets(window).keys_entry, QStringLiteral("q"));
+    click(widgets(window).save_as_btn);
 
     ASSERT_EQ(ui.dialogs().shown,
               std::vector<DialogRecord>({{DialogRecord::Kind::Prompt, QStringLiteral("Save As"),
                                           QStringLiteral("Enter new profile name:")}}));
     EXPECT_EQ(writes.writes(), 2);
-    EXPECT_EQ(window.store->list_profiles(), QStringList({"Default", "Work"}));
-    EXPECT_EQ(window.store->get_profile(QStringLiteral("Work")).settings.keys,
+    EXPECT_EQ(window.controller().store().list_profiles(), QStringList({"Default", "Work"}));
+    EXPECT_EQ(window.controller().store().get_profile(QStringLiteral("Work")).settings.keys,
               std::vector<std::string>({"q"}));
     EXPECT_EQ(stored_document(ui.app_data())["active"].toString(), QStringLiteral("Work"));
-    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Work"));
-    EXPECT_EQ(window.profile_combo->count(), 2);
+    EXPECT_EQ(shown_profile_name(window), QStringLiteral("Work"));
+    EXPECT_EQ(widgets(window).profile_combo->count(), 2);
     ASSERT_TRUE(wait_for_log_line(window, QStringLiteral("Profile saved as 'Work'")));
     EXPECT_EQ(log_entry(window, QStringLiteral("Profile saved as 'Work'")).colour, SUCCESS_COLOUR);
 }
@@ -135,13 +136,14 @@ TEST(ProfileCommands, SaveAsPutsEachNewNameInTheStoresOrder) {
                                QStringLiteral("\u00C4rger")};
     for (const QString& name : names) {
         ui.dialogs().prompt_answers = {name};
-        click(window.save_as_btn);
-        EXPECT_EQ(combo_items(window.profile_combo), window.store->list_profiles())
+        click(widgets(window).save_as_btn);
+        EXPECT_EQ(combo_items(widgets(window).profile_combo),
+                  window.controller().store().list_profiles())
             << name.toStdString();
-        EXPECT_EQ(window.active_profile_name(), name);
-        EXPECT_EQ(window.profile_combo->currentText(), name);
+        EXPECT_EQ(shown_profile_name(window), name);
+        EXPECT_EQ(widgets(window).profile_combo->currentText(), name);
     }
-    EXPECT_EQ(window.profile_combo->count(), 8);
+    EXPECT_EQ(widgets(window).profile_combo->count(), 8);
 }
 
 class SaveAsWithoutAName : public ::testing::TestWithParam<QString> {};
@@ -154,13 +156,13 @@ TEST_P(SaveAsWithoutAName, LeavesNoTrace) {
     ProfileWriteCounter writes(ui.app_data().profiles_path());
     ui.dialogs().prompt_answers = {GetParam()};
 
-    click(window.save_as_btn);
+    click(widgets(window).save_as_btn);
     run_posted_events();
 
     EXPECT_EQ(ui.dialogs().shown.size(), 1U);
     EXPECT_EQ(writes.writes(), 0);
-    EXPECT_EQ(window.store->list_profiles(), QStringList({"Default"}));
-    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Default"));
+    EXPECT_EQ(window.controller().store().list_profiles(), QStringList({"Default"}));
+    EXPECT_EQ(shown_profile_name(window), QStringLiteral("Default"));
     EXPECT_EQ(log_lines(window), log_before);
 }
 
@@ -172,13 +174,13 @@ TEST(ProfileCommands, DeleteOfDefaultIsNotAllowed) {
     WindowHarness ui;
     ProfileWriteCounter writes(ui.app_data().profiles_path());
 
-    click(ui.window().delete_btn);
+    click(widgets(ui.window()).delete_btn);
 
     EXPECT_EQ(ui.dialogs().shown,
               std::vector<DialogRecord>({{DialogRecord::Kind::Info, QStringLiteral("Not allowed"),
                                           QStringLiteral("Default profile cannot be deleted.")}}));
     EXPECT_EQ(writes.writes(), 0);
-    EXPECT_EQ(ui.window().store->list_profiles(), QStringList({"Default"}));
+    EXPECT_EQ(ui.window().controller().store().list_profiles(), QStringList({"Default"}));
 }
 
 TEST(ProfileCommands, DeleteConfirmedReturnsToDefaultAndShowsItsValues) {
@@ -188,16 +190,16 @@ TEST(ProfileCommands, DeleteConfirmedReturnsToDefaultAndShowsItsValues) {
     ProfileWriteCounter writes(ui.app_data().profiles_path());
     ui.dialogs().yes_no_answers = {true};
 
-    click(window.delete_btn);
+    click(widgets(window).delete_btn);
 
     EXPECT_EQ(ui.dialogs().shown, std::vector<DialogRecord>(
                                       {{DialogRecord::Kind::YesNo, QStringLiteral("Delete profile"),
                                         QStringLiteral("Delete 'Work'?")}}));
     EXPECT_EQ(writes.writes(), 1);
-    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Default"));
+    EXPECT_EQ(shown_profile_name(window), QStringLiteral("Default"));
     EXPECT_EQ(form_values(window), DEFAULT_FORM);
-    EXPECT_EQ(window.profile_combo->count(), 1);
-    EXPECT_EQ(window.profile_combo->itemText(0), QStringLiteral("Default"));
+    EXPECT_EQ(widgets(window).profile_combo->count(), 1);
+    EXPECT_EQ(widgets(window).profile_combo->itemText(0), QStringLiteral("Default"));
     EXPECT_FALSE(stored_document(ui.app_data())["profiles"].toObject().contains("Work"));
     ASSERT_TRUE(wait_for_log_line(window, QStringLiteral("Profile 'Work' deleted")));
     EXPECT_EQ(log_entry(window, QStringLiteral("Profile 'Work' deleted")).colour, WARNING_COLOUR);
@@ -208,12 +210,12 @@ TEST(ProfileCommands, DeleteDeclinedKeepsTheProfile) {
     ProfileWriteCounter writes(ui.app_data().profiles_path());
     ui.dialogs().yes_no_answers = {false};
 
-    click(ui.window().delete_btn);
+    click(widgets(ui.window()).delete_btn);
 
     EXPECT_EQ(ui.dialogs().shown.size(), 1U);
     EXPECT_EQ(writes.writes(), 0);
-    EXPECT_EQ(ui.window().store->list_profiles(), QStringList({"Default", "Work"}));
-    EXPECT_EQ(ui.window().active_profile_name(), QStringLiteral("Work"));
+    EXPECT_EQ(ui.window().controller().store().list_profiles(), QStringList({"Default", "Work"}));
+    EXPECT_EQ(shown_profile_name(ui.window()), QStringLiteral("Work"));
 }
 
 TEST(ProfileCommands, PickingAProfileMakesItActiveAndReloadsItsStoredValues) {
@@ -221,15 +223,15 @@ TEST(ProfileCommands, PickingAProfileMakesItActiveAndReloadsItsStoredValues) {
     AppUI& window = ui.window();
     ProfileWriteCounter writes(ui.app_data().profiles_path());
 
-    pick(window.profile_combo, QStringLiteral("Default"));
+    pick(widgets(window).profile_combo, QStringLiteral("Default"));
     EXPECT_EQ(form_values(window), DEFAULT_FORM);
-    EXPECT_EQ(window.store->get_active_name(), QStringLiteral("Default"));
+    EXPECT_EQ(window.controller().store().get_active_name(), QStringLiteral("Default"));
     EXPECT_EQ(stored_document(ui.app_data())["active"].toString(), QStringLiteral("Default"));
 
     // Picking the shown profile again drops the unsaved edit.
-    type_into(window.keys_entry, QStringLiteral("unsaved"));
-    pick(window.profile_combo, QStringLiteral("Default"));
-    EXPECT_EQ(window.keys_var(), QStringLiteral("e"));
+    type_into(widgets(window).keys_entry, QStringLiteral("unsaved"));
+    pick(widgets(window).profile_combo, QStringLiteral("Default"));
+    EXPECT_EQ(widgets(window).keys_entry->text(), QStringLiteral("e"));
     EXPECT_EQ(writes.writes(), 2);
 
     run_posted_events();
@@ -260,25 +262,28 @@ TEST(ProfileCommands, PickingAndDeletingChangeOnlyTheEntriesConcerned) {
         "Alpha": {"name": "Alpha"}, "Default": {"name": "Default"}, "Mid": {"name": "Mid"},
         "Work": {"name": "Work", "keys": ["x"]}, "Zulu": {"name": "Zulu"}}})"));
     AppUI& window = ui.window();
-    ASSERT_EQ(combo_items(window.profile_combo), window.store->list_profiles());
+    ASSERT_EQ(combo_items(widgets(window).profile_combo),
+              window.controller().store().list_profiles());
 
     {
-        EntryChanges changes(window.profile_combo->model());
-        pick(window.profile_combo, QStringLiteral("Work"));
-        EXPECT_EQ(window.keys_var(), QStringLiteral("x"));
+        EntryChanges changes(widgets(window).profile_combo->model());
+        pick(widgets(window).profile_combo, QStringLiteral("Work"));
+        EXPECT_EQ(widgets(window).keys_entry->text(), QStringLiteral("x"));
         EXPECT_EQ(changes.removed + changes.inserted + changes.resets, 0);
     }
     {
-        EntryChanges changes(window.profile_combo->model());
+        EntryChanges changes(widgets(window).profile_combo->model());
         ui.dialogs().yes_no_answers = {true};
-        click(window.delete_btn);
+        click(widgets(window).delete_btn);
         EXPECT_EQ(changes.removed, 1);
         EXPECT_EQ(changes.inserted + changes.resets, 0);
     }
-    EXPECT_EQ(combo_items(window.profile_combo), QStringList({"Alpha", "Default", "Mid", "Zulu"}));
-    EXPECT_EQ(combo_items(window.profile_combo), window.store->list_profiles());
-    EXPECT_EQ(window.profile_combo->currentText(), QStringLiteral("Default"));
-    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Default"));
+    EXPECT_EQ(combo_items(widgets(window).profile_combo),
+              QStringList({"Alpha", "Default", "Mid", "Zulu"}));
+    EXPECT_EQ(combo_items(widgets(window).profile_combo),
+              window.controller().store().list_profiles());
+    EXPECT_EQ(widgets(window).profile_combo->currentText(), QStringLiteral("Default"));
+    EXPECT_EQ(shown_profile_name(window), QStringLiteral("Default"));
 }
 
 // A profile command whose write of the profiles file fails.
@@ -324,14 +329,14 @@ TEST_P(FailedProfileWrite, IsReportedLikeAFailedSaveAndTheWindowShowsWhatTheFile
     EXPECT_FALSE(log_lines(window).contains(QStringLiteral("Active profile changed to 'Default'")));
 
     // The list, the form and the store still show the file's state: "Work", active.
-    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Work"));
-    EXPECT_EQ(window.store->get_active_name(), QStringLiteral("Work"));
+    EXPECT_EQ(shown_profile_name(window), QStringLiteral("Work"));
+    EXPECT_EQ(window.controller().store().get_active_name(), QStringLiteral("Work"));
     EXPECT_EQ(form_values(window), WORK_FORM);
-    EXPECT_EQ(window.profile_combo->count(), 2);
+    EXPECT_EQ(widgets(window).profile_combo->count(), 2);
 
     // A later write of something else carries out nothing of the failed command.
     ui.dialogs().prompt_answers = {QStringLiteral("Later")};
-    click(window.save_as_btn);
+    click(widgets(window).save_as_btn);
     const QJsonObject stored = stored_document(ui.app_data())["profiles"].toObject();
     EXPECT_EQ(stored.keys(), QStringList({"Default", "Later", "Work"}));
 }
@@ -341,16 +346,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailedWriteCase{"delete", QStringLiteral("Delete failed"),
                                       [](WindowHarness& ui) {
                                           ui.dialogs().yes_no_answers = {true};
-                                          click(ui.window().delete_btn);
+                                          click(widgets(ui.window()).delete_btn);
                                       }},
                       FailedWriteCase{"pick_in_the_list", QStringLiteral("Selection failed"),
                                       [](WindowHarness& ui) {
-                                          pick(ui.window().profile_combo,
+                                          pick(widgets(ui.window()).profile_combo,
                                                QStringLiteral("Default"));
                                       }},
                       FailedWriteCase{"pick_in_the_tray_menu", QStringLiteral("Selection failed"),
                                       [](WindowHarness& ui) {
-                                          ui.window().pick_profile(QStringLiteral("Default"));
+                                          ui.window().controller().pick_profile(
+                                              QStringLiteral("Default"));
                                       }}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -428,7 +434,7 @@ protected:
                                                     const BrokenProfile& broken) {
         AppUI& window = ui.window();
         EXPECT_EQ(form_values(window), DEFAULT_FORM);
-        EXPECT_EQ(window.active_profile_name(), QStringLiteral("Work"));
+        EXPECT_EQ(shown_profile_name(window), QStringLiteral("Work"));
         run_posted_events();
         const auto entries = log_entries(window);
         const auto error = std::find_if(entries.begin(), entries.end(), [](const LogEntry& e) {
@@ -464,12 +470,14 @@ TEST_P(UnconvertibleProfile, OnSelectionTheWindowStaysUsable) {
     WindowHarness ui(with_profiles(profiles_with_broken_work(GetParam(), "Default")));
     AppUI& window = ui.window();
 
-    pick(window.profile_combo, QStringLiteral("Work"));
+    pick(widgets(window).profile_combo, QStringLiteral("Work"));
     expect_defaults_shown_and_file_kept(ui, GetParam());
 
     // Saving over it replaces the broken object with the form's values.
-    click(window.save_profile_btn);
-    EXPECT_EQ(window.store->get_profile(QStringLiteral("Work")).settings.interval_fixed, 13);
+    click(widgets(window).save_profile_btn);
+    EXPECT_EQ(
+        window.controller().store().get_profile(QStringLiteral("Work")).settings.interval_fixed,
+        13);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -58,7 +58,7 @@ QPushButton* button(QDialog* dialog, const char* name) {
 TEST_P(NamePrompt, ReturnsTheTextAsTypedOnlyWhenAccepted) {
     QWidget parent;
     parent.show();
-    QtDialogs dialogs;
+    QtDialogs dialogs(&parent);
     QDialog* seen = nullptr;
     answer_when_open([&](QWidget* modal) {
         seen = qobject_cast<QDialog*>(modal);
@@ -70,8 +70,8 @@ TEST_P(NamePrompt, ReturnsTheTextAsTypedOnlyWhenAccepted) {
         GetParam().act(seen);
     });
 
-    const QString result = dialogs.prompt_text(&parent, QStringLiteral("Save As"),
-                                               QStringLiteral("Enter new profile name:"));
+    const QString result =
+        dialogs.prompt_text(QStringLiteral("Save As"), QStringLiteral("Enter new profile name:"));
 
     EXPECT_EQ(result, GetParam().result);
     EXPECT_EQ(parent.findChild<QDialog*>(), nullptr) << "the prompt outlived its call";
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NamePromptLayout, FixedSizeWithTheLabelAndCancelRightOfOk) {
     QWidget parent;
     parent.show();
-    QtDialogs dialogs;
+    QtDialogs dialogs(&parent);
     answer_when_open([](QWidget* modal) {
         auto* dialog = qobject_cast<QDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
@@ -133,8 +133,7 @@ TEST(NamePromptLayout, FixedSizeWithTheLabelAndCancelRightOfOk) {
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
 
-    dialogs.prompt_text(&parent, QStringLiteral("Save As"),
-                        QStringLiteral("Enter new profile name:"));
+    dialogs.prompt_text(QStringLiteral("Save As"), QStringLiteral("Enter new profile name:"));
 }
 
 struct YesNoAnswer {
@@ -152,7 +151,7 @@ class YesNoBox : public ::testing::TestWithParam<YesNoAnswer> {};
 TEST_P(YesNoBox, IsTrueOnlyForYes) {
     QWidget parent;
     parent.show();
-    QtDialogs dialogs;
+    QtDialogs dialogs(&parent);
     answer_when_open([](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
@@ -164,9 +163,9 @@ TEST_P(YesNoBox, IsTrueOnlyForYes) {
             QTest::mouseClick(box->button(GetParam().button), Qt::LeftButton);
     });
 
-    EXPECT_EQ(dialogs.ask_yes_no(&parent, QStringLiteral("Delete profile"),
-                                 QStringLiteral("Delete 'Work'?")),
-              GetParam().result);
+    EXPECT_EQ(
+        dialogs.ask_yes_no(QStringLiteral("Delete profile"), QStringLiteral("Delete 'Work'?")),
+        GetParam().result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, YesNoBox,
@@ -180,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, YesNoBox,
 TEST(YesNoBoxWithALongName, WrapsTheNameInsideTheBox) {
     QWidget parent;
     parent.show();
-    QtDialogs dialogs;
+    QtDialogs dialogs(&parent);
     const QString name(300, QLatin1Char('W'));
     const QString question = QStringLiteral("Delete '%1'?").arg(name);
     int box_width = 0;
@@ -199,7 +198,7 @@ TEST(YesNoBoxWithALongName, WrapsTheNameInsideTheBox) {
         }
         box->button(QMessageBox::No)->click();
     });
-    EXPECT_FALSE(dialogs.ask_yes_no(&parent, QStringLiteral("Delete profile"), question));
+    EXPECT_FALSE(dialogs.ask_yes_no(QStringLiteral("Delete profile"), question));
     EXPECT_LE(box_width, 700);
     EXPECT_TRUE(wrapped);
     EXPECT_EQ(shown.remove(QChar(0x200B)), question); // nothing else changes
@@ -208,14 +207,14 @@ TEST(YesNoBoxWithALongName, WrapsTheNameInsideTheBox) {
 TEST(MessageBoxes, ShowTheirTitleAndTextWithTheirIcon) {
     QWidget parent;
     parent.show();
-    QtDialogs dialogs;
+    QtDialogs dialogs(&parent);
     const struct {
         std::function<void()> show;
         QMessageBox::Icon icon;
     } boxes[] = {
-        {[&] { dialogs.show_error(&parent, QStringLiteral("Save failed"), QStringLiteral("why")); },
+        {[&] { dialogs.show_error(QStringLiteral("Save failed"), QStringLiteral("why")); },
          QMessageBox::Critical},
-        {[&] { dialogs.show_info(&parent, QStringLiteral("Save failed"), QStringLiteral("why")); },
+        {[&] { dialogs.show_info(QStringLiteral("Save failed"), QStringLiteral("why")); },
          QMessageBox::Information},
     };
     for (const auto& box : boxes) {

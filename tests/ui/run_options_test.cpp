@@ -30,8 +30,8 @@ const QByteArray WITH_RUN_OPTIONS = R"({
 const QString HOTKEY_EXAMPLE = QStringLiteral("Example: f6 or ctrl+shift+s");
 
 QStringList run_options_shown(const AppUI& window) {
-    return {window.hold_ms_var(), window.max_presses_var(), window.max_minutes_var(),
-            window.toggle_key_var()};
+    return {widgets(window).hold_entry->text(), widgets(window).max_presses_entry->text(),
+            widgets(window).max_minutes_entry->text(), widgets(window).toggle_key_entry->text()};
 }
 
 QJsonObject stored_profile(TempAppData& app_data, const QString& name) {
@@ -46,10 +46,10 @@ TEST(RunOptions, AreFilledFromTheProfileThatIsSelected) {
     AppUI& window = ui.window();
     EXPECT_EQ(run_options_shown(window), QStringList({"250", "100", "30", "ctrl+f6"}));
 
-    pick(window.profile_combo, QStringLiteral("Default"));
+    pick(widgets(window).profile_combo, QStringLiteral("Default"));
     EXPECT_EQ(run_options_shown(window), QStringList({"30", "0", "0", ""}));
 
-    pick(window.profile_combo, QStringLiteral("Work"));
+    pick(widgets(window).profile_combo, QStringLiteral("Work"));
     EXPECT_EQ(run_options_shown(window), QStringList({"250", "100", "30", "ctrl+f6"}));
 }
 
@@ -75,43 +75,37 @@ TEST_P(RunOptionsCollect, GiveTheSameValuesToTheProfileAndToTheEngine) {
     WindowHarness ui(WindowOptions().hidden());
     AppUI& window = ui.window();
     const CollectCase& c = GetParam();
-    window.set_stop_var(QStringLiteral("f12"));
-    window.set_hold_ms_var(QString::fromUtf8(c.hold));
-    window.set_max_presses_var(QString::fromUtf8(c.presses));
-    window.set_max_minutes_var(QString::fromUtf8(c.minutes));
-    window.set_toggle_key_var(QString::fromUtf8(c.hotkey));
+    widgets(window).stop_entry->setText(QStringLiteral("f12"));
+    widgets(window).hold_entry->setText(QString::fromUtf8(c.hold));
+    widgets(window).max_presses_entry->setText(QString::fromUtf8(c.presses));
+    widgets(window).max_minutes_entry->setText(QString::fromUtf8(c.minutes));
+    widgets(window).toggle_key_entry->setText(QString::fromUtf8(c.hotkey));
 
     if (c.refusal) {
         const std::string refusal = c.refusal;
         try {
-            window._collect_profile_from_ui(QStringLiteral("Default"));
-            ADD_FAILURE() << "the profile collector accepted the form";
-        } catch (const FormError& error) {
-            EXPECT_EQ(std::string(error.what()).substr(0, refusal.size()), refusal);
-        }
-        try {
-            window._collect_run_settings_from_ui();
-            ADD_FAILURE() << "the run settings collector accepted the form";
+            read_forms(window, QStringLiteral("Default"));
+            ADD_FAILURE() << "the forms accepted the run options";
         } catch (const FormError& error) {
             EXPECT_EQ(std::string(error.what()).substr(0, refusal.size()), refusal);
         }
         return;
     }
-    const storage::Profile profile = window._collect_profile_from_ui(QStringLiteral("Default"));
+    const storage::Profile profile = read_forms(window, QStringLiteral("Default"));
     EXPECT_EQ(profile.settings.hold_ms, c.want_hold);
     EXPECT_EQ(profile.settings.max_presses, c.want_presses);
     EXPECT_EQ(profile.settings.max_minutes, c.want_minutes);
     EXPECT_EQ(profile.toggle_key, QString::fromUtf8(c.want_hotkey));
 
-    window.on_start();
-    ASSERT_TRUE(window.engine->is_running());
-    const RunSettings& run = window.engine->settings();
-    EXPECT_EQ(run, window._collect_run_settings_from_ui());
+    window.controller().on_start();
+    ASSERT_TRUE(window.controller().engine().is_running());
+    const RunSettings& run = window.controller().engine().settings();
+    EXPECT_EQ(run, read_forms(window).settings);
     EXPECT_EQ(run.hold_ms, c.want_hold);
     EXPECT_EQ(run.max_presses, c.want_presses);
     EXPECT_EQ(run.max_minutes, c.want_minutes);
-    window.on_stop();
-    ASSERT_TRUE(wait_until([&] { return !window.engine->is_running(); }));
+    window.controller().on_stop();
+    ASSERT_TRUE(wait_until([&] { return !window.controller().engine().is_running(); }));
     // The number fields show what is stored, clamped; the hotkey stays as typed.
     EXPECT_EQ(run_options_shown(window),
               QStringList({QString::number(c.want_hold), QString::number(c.want_presses),
@@ -162,28 +156,28 @@ TEST_P(UnusableHotkeyTest, IsRefusedAtSaveStartAndTestWithoutWritingPressingOrRu
     WindowHarness ui(with_profiles({}));
     AppUI& window = ui.window();
     const QByteArray before = ui.app_data().read_profiles();
-    type_into(window.keys_entry, c.keys);
-    type_into(window.toggle_key_entry, c.hotkey);
+    type_into(widgets(window).keys_entry, c.keys);
+    type_into(widgets(window).toggle_key_entry, c.hotkey);
 
-    click(window.save_profile_btn);
+    click(widgets(window).save_profile_btn);
     ASSERT_EQ(ui.dialogs().shown.size(), 1u);
     EXPECT_EQ(ui.dialogs().shown[0],
               (DialogRecord{DialogRecord::Kind::Error, QStringLiteral("Save failed"), c.message}));
     EXPECT_EQ(ui.app_data().read_profiles(), before);
 
-    click(window.start_btn);
+    click(widgets(window).start_btn);
     run_posted_events();
-    EXPECT_FALSE(window.engine->is_running());
+    EXPECT_FALSE(window.controller().engine().is_running());
     EXPECT_EQ(ui.dialogs().shown.back(),
               (DialogRecord{DialogRecord::Kind::Error, QStringLiteral("Start failed"), c.message}));
     EXPECT_EQ(log_entry(window, QStringLiteral("Start failed: ") + c.message).colour, ERROR_COLOUR);
     EXPECT_EQ(ui.app_data().read_profiles(), before);
 
-    click(window.test_btn);
+    click(widgets(window).test_btn);
     run_posted_events();
     EXPECT_EQ(log_entry(window, QStringLiteral("Test failed: ") + c.message).colour, ERROR_COLOUR);
     EXPECT_TRUE(ui.keyboard().events().empty());
-    EXPECT_FALSE(window.engine->is_running());
+    EXPECT_FALSE(window.controller().engine().is_running());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,11 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RunOptions, SaveAndSaveAsKeepThemAfterTheOtherMembers) {
     WindowHarness ui(with_profiles({}));
     AppUI& window = ui.window();
-    type_into(window.hold_entry, QStringLiteral("250"));
-    type_into(window.max_presses_entry, QStringLiteral("100"));
-    type_into(window.max_minutes_entry, QStringLiteral("30"));
-    type_into(window.toggle_key_entry, QStringLiteral("F6"));
-    click(window.save_profile_btn);
+    type_into(widgets(window).hold_entry, QStringLiteral("250"));
+    type_into(widgets(window).max_presses_entry, QStringLiteral("100"));
+    type_into(widgets(window).max_minutes_entry, QStringLiteral("30"));
+    type_into(widgets(window).toggle_key_entry, QStringLiteral("F6"));
+    click(widgets(window).save_profile_btn);
 
     const QJsonObject stored = stored_profile(ui.app_data(), QStringLiteral("Default"));
     const QStringList members = stored.keys();
@@ -229,12 +223,14 @@ TEST(RunOptions, SaveAndSaveAsKeepThemAfterTheOtherMembers) {
     EXPECT_LT(text.indexOf("\"auto_start\""), text.indexOf("\"hold_ms\""));
 
     ui.dialogs().prompt_answers.push_back(QStringLiteral("Copy"));
-    click(window.save_as_btn);
-    EXPECT_EQ(window.store->get_profile(QStringLiteral("Copy")).toggle_key, QStringLiteral("f6"));
-    EXPECT_EQ(window.store->get_profile(QStringLiteral("Copy")).settings.hold_ms, 250);
+    click(widgets(window).save_as_btn);
+    EXPECT_EQ(window.controller().store().get_profile(QStringLiteral("Copy")).toggle_key,
+              QStringLiteral("f6"));
+    EXPECT_EQ(window.controller().store().get_profile(QStringLiteral("Copy")).settings.hold_ms,
+              250);
 
     // Selected again, each profile shows what was saved.
-    pick(window.profile_combo, QStringLiteral("Default"));
+    pick(widgets(window).profile_combo, QStringLiteral("Default"));
     EXPECT_EQ(run_options_shown(window), QStringList({"250", "100", "30", "f6"}));
 }
 
@@ -242,15 +238,15 @@ TEST(RunOptions, SaveAndSaveAsKeepThemAfterTheOtherMembers) {
 TEST(RunOptions, AFractionOfAMinuteIsSavedAndShownAgain) {
     WindowHarness ui(with_profiles({}));
     AppUI& window = ui.window();
-    type_into(window.max_minutes_entry, QStringLiteral("0.5"));
-    click(window.save_profile_btn);
+    type_into(widgets(window).max_minutes_entry, QStringLiteral("0.5"));
+    click(widgets(window).save_profile_btn);
     EXPECT_EQ(
         stored_profile(ui.app_data(), QStringLiteral("Default"))[QStringLiteral("max_minutes")]
             .toDouble(),
         0.5);
 
     WindowHarness reopened(with_profiles(ui.app_data().read_profiles()));
-    EXPECT_EQ(reopened.window().max_minutes_var(), QStringLiteral("0.5"));
+    EXPECT_EQ(widgets(reopened.window()).max_minutes_entry->text(), QStringLiteral("0.5"));
 }
 
 TEST(RunOptions, UntouchedSaveWritesTheSameBytesAsBefore) {
@@ -260,30 +256,31 @@ TEST(RunOptions, UntouchedSaveWritesTheSameBytesAsBefore) {
     for (const char* member : {"hold_ms", "max_presses", "max_minutes", "toggle_key"})
         EXPECT_FALSE(first_start.contains(member)) << member;
 
-    click(window.save_profile_btn);
+    click(widgets(window).save_profile_btn);
     EXPECT_EQ(ui.app_data().read_profiles(), first_start);
 
     // Set and then returned to the defaults: the members go again.
-    type_into(window.hold_entry, QStringLiteral("50"));
-    click(window.save_profile_btn);
+    type_into(widgets(window).hold_entry, QStringLiteral("50"));
+    click(widgets(window).save_profile_btn);
     EXPECT_NE(ui.app_data().read_profiles(), first_start);
-    type_into(window.hold_entry, QStringLiteral("30"));
-    click(window.save_profile_btn);
+    type_into(widgets(window).hold_entry, QStringLiteral("30"));
+    click(widgets(window).save_profile_btn);
     EXPECT_EQ(ui.app_data().read_profiles(), first_start);
 }
 
 TEST(RunOptions, AreLockedDuringARun) {
     WindowHarness ui(with_profiles({}));
     AppUI& window = ui.window();
-    const QList<QWidget*> fields = {window.hold_entry, window.max_presses_entry,
-                                    window.max_minutes_entry, window.toggle_key_entry};
-    click(window.start_btn);
-    ASSERT_TRUE(wait_until([&] { return window.stop_btn->isEnabled(); }));
+    const QList<QWidget*> fields = {widgets(window).hold_entry, widgets(window).max_presses_entry,
+                                    widgets(window).max_minutes_entry,
+                                    widgets(window).toggle_key_entry};
+    click(widgets(window).start_btn);
+    ASSERT_TRUE(wait_until([&] { return widgets(window).stop_btn->isEnabled(); }));
     for (QWidget* field : fields)
         EXPECT_FALSE(field->isEnabled());
 
-    click(window.stop_btn);
-    ASSERT_TRUE(wait_until([&] { return window.start_btn->isEnabled(); }));
+    click(widgets(window).stop_btn);
+    ASSERT_TRUE(wait_until([&] { return widgets(window).start_btn->isEnabled(); }));
     for (QWidget* field : fields)
         EXPECT_TRUE(field->isEnabled());
 }
@@ -291,17 +288,18 @@ TEST(RunOptions, AreLockedDuringARun) {
 TEST(RunOptions, SectionIsTitledAndTabVisitsItAfterTheRunButtons) {
     WindowHarness ui;
     AppUI& w = ui.window();
-    const RunOptionsForm* section = w.controls_card->run_options();
+    const RunOptionsForm* section = w.findChild<RunOptionsForm*>();
     QStringList texts;
     for (const QLabel* label : section->findChildren<QLabel*>())
         texts << label->text();
     for (const char* caption : {"Run options", "Hold each press (ms)", "Stop after N presses",
                                 "Stop after M minutes", "Start/stop hotkey"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(caption))) << caption;
-    EXPECT_TRUE(w.max_presses_entry->toolTip().contains(QStringLiteral("0: no limit")));
+    EXPECT_TRUE(widgets(w).max_presses_entry->toolTip().contains(QStringLiteral("0: no limit")));
 
-    const QList<QWidget*> expected = {w.license_btn,       w.hold_entry,        w.toggle_key_entry,
-                                      w.max_presses_entry, w.max_minutes_entry, w.log_text};
+    const QList<QWidget*> expected = {widgets(w).license_btn,       widgets(w).hold_entry,
+                                      widgets(w).toggle_key_entry,  widgets(w).max_presses_entry,
+                                      widgets(w).max_minutes_entry, widgets(w).log_text};
     QList<QWidget*> chain;
     for (QWidget* widget = expected.front(); chain.size() < expected.size();
          widget = widget->nextInFocusChain()) {
@@ -311,8 +309,8 @@ TEST(RunOptions, SectionIsTitledAndTabVisitsItAfterTheRunButtons) {
     EXPECT_EQ(chain, expected);
 
     // Typed keys reach the fields.
-    type_into(w.hold_entry, QStringLiteral("75"));
-    EXPECT_EQ(w.hold_ms_var(), QStringLiteral("75"));
+    type_into(widgets(w).hold_entry, QStringLiteral("75"));
+    EXPECT_EQ(widgets(w).hold_entry->text(), QStringLiteral("75"));
 }
 
 TEST(RunOptions, DoNotMakeTheWindowTaller) {
@@ -321,10 +319,10 @@ TEST(RunOptions, DoNotMakeTheWindowTaller) {
     run_posted_events();
     QWidget* main_area = window.findChild<QScrollArea*>()->widget();
     const int with_section = main_area->minimumSizeHint().height();
-    window.controls_card->run_options()->hide();
+    window.findChild<RunOptionsForm*>()->hide();
     const int without_section = main_area->minimumSizeHint().height();
     EXPECT_EQ(with_section, without_section);
-    EXPECT_GT(window.controls_card->minimumSizeHint().height(), 0);
+    EXPECT_GT(widgets(window).controls_card->minimumSizeHint().height(), 0);
 }
 
 } // namespace

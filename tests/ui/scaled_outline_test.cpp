@@ -23,8 +23,8 @@ QImage device_pixels(QWidget* widget) {
 
 TEST(ScaledOutline, FillsTwoDevicePixelsAtEveryEdge) {
     WindowHarness ui;
-    for (QWidget* widget : {static_cast<QWidget*>(ui.window().status_pill),
-                            static_cast<QWidget*>(ui.window().keys_entry)}) {
+    for (QWidget* widget : {static_cast<QWidget*>(widgets(ui.window()).status_pill),
+                            static_cast<QWidget*>(widgets(ui.window()).keys_entry)}) {
         const QImage image = device_pixels(widget);
         const int right = image.width() - 1;
         const int bottom = image.height() - 1;

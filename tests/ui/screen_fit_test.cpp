@@ -53,7 +53,7 @@ TEST(ScreenFit, TheWindowFitsAndShowsTheRunButtonsTheStatusAndFiveLinesOfTheLog)
     AppUI& window = harness.window();
     ASSERT_TRUE(wait_until([&] { return window.isVisible(); }));
     for (int i = 0; i < 40; ++i)
-        window.append_log(QStringLiteral("line %1").arg(i));
+        window.controller().append_log(QStringLiteral("line %1").arg(i));
     run_posted_events();
 
     const QRect available = window.screen()->availableGeometry();
@@ -68,12 +68,12 @@ TEST(ScreenFit, TheWindowFitsAndShowsTheRunButtonsTheStatusAndFiveLinesOfTheLog)
     EXPECT_LE(window.height(), available.height());
 
     const auto expect_run_controls_and_log_in_view = [&window] {
-        for (const QWidget* seen : {static_cast<const QWidget*>(window.start_btn),
-                                    static_cast<const QWidget*>(window.stop_btn),
-                                    static_cast<const QWidget*>(window.status_pill),
-                                    static_cast<const QWidget*>(window.log_text)})
+        for (const QWidget* seen : {static_cast<const QWidget*>(widgets(window).start_btn),
+                                    static_cast<const QWidget*>(widgets(window).stop_btn),
+                                    static_cast<const QWidget*>(widgets(window).status_pill),
+                                    static_cast<const QWidget*>(widgets(window).log_text)})
             EXPECT_TRUE(wholly_in_view(seen)) << seen->metaObject()->className();
-        EXPECT_GE(log_lines_in_view(window.log_text), LOG_LINES_IN_VIEW);
+        EXPECT_GE(log_lines_in_view(widgets(window).log_text), LOG_LINES_IN_VIEW);
     };
     expect_run_controls_and_log_in_view();
 

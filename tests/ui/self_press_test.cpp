@@ -50,13 +50,13 @@ protected:
         deps.dialogs = std::make_unique<ScriptedDialogs>();
         EngineTiming quick;
         quick.second = 100ms;
-        deps.engine_timing = quick;
+        deps.controller.engine_timing = quick;
         window_ = std::make_unique<AppUI>(std::move(deps));
         window_->show();
         window_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
         run_posted_events();
-        ASSERT_TRUE(window_->engine->keyboard().is_available());
+        ASSERT_TRUE(window_->controller().engine().keyboard().is_available());
     }
 
     AppUI& window() { return *window_; }
@@ -80,11 +80,11 @@ private:
 };
 
 TEST_F(SelfPress, TestOnTheFocusedTestButtonPressesOnce) {
-    window().set_keys_var(QStringLiteral("space, e"));
-    window().test_btn->setFocus(Qt::TabFocusReason); // reached with Tab, then clicked
+    widgets(window()).keys_entry->setText(QStringLiteral("space, e"));
+    widgets(window()).test_btn->setFocus(Qt::TabFocusReason); // reached with Tab, then clicked
     DeliveredKeys delivered;
 
-    QTest::mouseClick(window().test_btn, Qt::LeftButton);
+    QTest::mouseClick(widgets(window()).test_btn, Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return delivered.releases(Qt::Key_Space) >= 1; }))
         << "the injected key never reached the window";
     let_echoes_run();
@@ -94,34 +94,34 @@ TEST_F(SelfPress, TestOnTheFocusedTestButtonPressesOnce) {
 }
 
 TEST_F(SelfPress, ClickingAButtonLeavesTheFocusInTheFieldAndTheKeyTypesNothing) {
-    window().set_keys_var(QStringLiteral("e"));
-    window().keys_entry->setFocus(Qt::MouseFocusReason);
-    window().keys_entry->setCursorPosition(window().keys_entry->text().size());
+    widgets(window()).keys_entry->setText(QStringLiteral("e"));
+    widgets(window()).keys_entry->setFocus(Qt::MouseFocusReason);
+    widgets(window()).keys_entry->setCursorPosition(widgets(window()).keys_entry->text().size());
     DeliveredKeys delivered;
 
-    QTest::mouseClick(window().test_btn, Qt::LeftButton);
-    EXPECT_EQ(QApplication::focusWidget(), window().keys_entry);
+    QTest::mouseClick(widgets(window()).test_btn, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), widgets(window()).keys_entry);
     ASSERT_TRUE(wait_until([&] { return delivered.releases(Qt::Key_E) >= 1; }));
     let_echoes_run();
 
-    EXPECT_EQ(window().keys_var(), QStringLiteral("e"));
+    EXPECT_EQ(widgets(window()).keys_entry->text(), QStringLiteral("e"));
     EXPECT_EQ(log_lines_starting(QStringLiteral("Test pressed 'e'")), 1);
 
     // Keys that the user types still arrive.
-    QTest::keyClicks(window().keys_entry, QStringLiteral(", f"));
-    EXPECT_EQ(window().keys_var(), QStringLiteral("e, f"));
+    QTest::keyClicks(widgets(window()).keys_entry, QStringLiteral(", f"));
+    EXPECT_EQ(widgets(window()).keys_entry->text(), QStringLiteral("e, f"));
 }
 
 TEST_F(SelfPress, ARunWithSpaceAndReturnNeverPressesTheFocusedButton) {
-    window().set_keys_var(QStringLiteral("space, return"));
-    window().set_mode_var(QStringLiteral("fixed"));
-    window().set_fixed_var(QStringLiteral("1"));
-    window().test_btn->setFocus(Qt::TabFocusReason);
+    widgets(window()).keys_entry->setText(QStringLiteral("space, return"));
+    set_combo_text(widgets(window()).mode_combo, QStringLiteral("fixed"));
+    widgets(window()).fixed_entry->setText(QStringLiteral("1"));
+    widgets(window()).test_btn->setFocus(Qt::TabFocusReason);
     DeliveredKeys delivered;
 
-    QTest::mouseClick(window().start_btn, Qt::LeftButton);
+    QTest::mouseClick(widgets(window()).start_btn, Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return delivered.releases(Qt::Key_Return) >= 2; }, 10s));
-    window().on_stop();
+    window().controller().on_stop();
     ASSERT_TRUE(wait_for_log_line(window(), QStringLiteral("=== Automation Stopped ===")));
     let_echoes_run();
 

@@ -21,20 +21,20 @@ struct NoticeWindow {
     explicit NoticeWindow(std::string notice) {
         keyboard->notice = std::move(notice);
         AppUIDeps deps;
-        deps.keyboard = keyboard;
+        deps.controller.keyboard = keyboard;
         deps.dialogs = std::make_unique<ScriptedDialogs>();
-        deps.engine_timing = fast_timing();
+        deps.controller.engine_timing = fast_timing();
         window = std::make_unique<AppUI>(std::move(deps));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
     void start_and_stop() {
-        click(window->start_btn);
+        click(widgets(*window).start_btn);
         // Stop is enabled once the window has taken in the run's status.
-        ASSERT_TRUE(wait_until([&] { return window->stop_btn->isEnabled(); }));
-        click(window->stop_btn);
-        ASSERT_TRUE(wait_until([&] { return !window->engine->is_running(); }));
+        ASSERT_TRUE(wait_until([&] { return widgets(*window).stop_btn->isEnabled(); }));
+        click(widgets(*window).stop_btn);
+        ASSERT_TRUE(wait_until([&] { return !window->controller().engine().is_running(); }));
         run_posted_events();
     }
 

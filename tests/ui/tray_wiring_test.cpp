@@ -1,5 +1,7 @@
-// The tray icon wired into the window. The offscreen platform has no tray, so the tests force
-// one in through the window's tray factory; the default factory is checked to make none.
+// The tray icon wired into the controller (no window: the menu's commands, the run, the
+// profiles, the notifications) and into the window (showing it, its list, quitting). The
+// offscreen platform has no tray, so the tests force one in through the tray factory; the
+// default factory is checked to make none.
 
 #include "command_test_support.h"
 #include "ui/tray_controller.h"
@@ -57,9 +59,33 @@ QStringList entry_texts(QMenu* menu) {
 }
 
 bool status_is(WindowHarness& ui, const char* status) {
-    return wait_until([&] { return ui.window().status_var() == QLatin1String(status); }) &&
-           wait_until([&] { return !ui.window().engine->is_running() == (status[0] == 'S'); });
+    return wait_until([&] { return shown_status(ui.window()) == QLatin1String(status); }) &&
+           wait_until([&] { return !ui.controller().is_running() == (status[0] == 'S'); });
 }
+
+// The controller with a tray icon of its own, as the window puts it up after its first frame.
+// `window_out_of_sight` stands for the window being minimised or hidden.
+struct TrayHarness {
+    explicit TrayHarness(EngineTiming timing = fast_timing())
+        : ui(with_profiles(TWO_PROFILES, timing)) {
+        make_tray();
+    }
+    void make_tray() {
+        tray_controller = std::make_unique<TrayController>(ui.controller(), forced_tray(), QIcon(),
+                                                           [this] { return window_out_of_sight; });
+    }
+    TrayIcon* tray() { return tray_controller->icon(); }
+    bool running_is(bool running) {
+        return wait_until([&] {
+            return ui.controller().is_running() == running &&
+                   (tray()->run_state() == TrayIcon::RunState::Running) == running;
+        });
+    }
+
+    ControllerHarness ui;
+    bool window_out_of_sight = false;
+    std::unique_ptr<TrayController> tray_controller;
+};
 
 TEST(TrayWiring, NoTrayOnADesktopWithoutOne) {
 #ifdef Q_OS_WIN
@@ -73,8 +99,9 @@ TEST(TrayWiring, NoTrayOnADesktopWithoutOne) {
 }
 
 TEST(TrayWiring, ListsTheProfilesAndPickingOneSelectsIt) {
-    WindowHarness ui(with_tray());
-    TrayIcon* tray = ui.window().tray_icon();
+    TrayHarness harness;
+    ControllerHarness& ui = harness.ui;
+    TrayIcon* tray = harness.tray();
     ASSERT_TRUE(tray);
     EXPECT_EQ(tray->tooltip(), QStringLiteral("Pressiva: Work (stopped)\nPresses: 0"));
     QMenu* profiles = profiles_menu(tray);
@@ -83,29 +110,30 @@ TEST(TrayWiring, ListsTheProfilesAndPickingOneSelectsIt) {
     EXPECT_TRUE(entry(profiles, QStringLiteral("Work"))->isChecked());
 
     entry(profiles, QStringLiteral("Default"))->trigger();
-    EXPECT_EQ(ui.window().active_profile_name(), QStringLiteral("Default"));
-    EXPECT_EQ(ui.window().store->get_active_name(), QStringLiteral("Default"));
-    EXPECT_TRUE(
-        wait_for_log_line(ui.window(), QStringLiteral("Active profile changed to 'Default'")));
+    EXPECT_EQ(ui.shown_active_name(), QStringLiteral("Default"));
+    EXPECT_EQ(ui.controller().active_profile_name(), QStringLiteral("Default"));
+    EXPECT_TRUE(ui.wait_for_log_line(QStringLiteral("Active profile changed to 'Default'")));
     EXPECT_EQ(tray->tooltip(), QStringLiteral("Pressiva: Default (stopped)\nPresses: 0"));
     EXPECT_TRUE(entry(profiles, QStringLiteral("Default"))->isChecked());
 
     // A profile saved under a new name appears in the menu.
     ui.dialogs().prompt_answers.push_back(QStringLiteral("Night"));
-    click(ui.window().save_as_btn);
+    ui.controller().on_save_as();
     EXPECT_EQ(entry_texts(profiles), (QStringList{"Default", "Night", "Work"}));
     EXPECT_TRUE(entry(profiles, QStringLiteral("Night"))->isChecked());
 }
 
 TEST(TrayWiring, StartAndStopFollowTheRunAndTheTooltipCountsThePresses) {
-    WindowHarness ui(with_tray());
-    TrayIcon* tray = ui.window().tray_icon();
+    TrayHarness harness;
+    TrayIcon* tray = harness.tray();
     ASSERT_TRUE(tray);
+    long long last_counted = -1;
+    QObject::connect(&harness.ui.controller(), &AppController::stats_changed,
+                     [&](long long presses) { last_counted = presses; });
 
     choose(tray, QStringLiteral("Start"));
-    ASSERT_TRUE(status_is(ui, "RUNNING"));
-    EXPECT_EQ(tray->run_state(), TrayIcon::RunState::Running);
-    ASSERT_TRUE(ui.keyboard().wait_for_presses(2, std::chrono::seconds(5)));
+    ASSERT_TRUE(harness.running_is(true));
+    ASSERT_TRUE(harness.ui.keyboard().wait_for_presses(2, std::chrono::seconds(5)));
     // The count shown, whatever number of reports arrive between two looks.
     const auto shown_presses = [tray] {
         return tray->tooltip().section(QStringLiteral("Presses: "), 1).toLongLong();
@@ -114,17 +142,16 @@ TEST(TrayWiring, StartAndStopFollowTheRunAndTheTooltipCountsThePresses) {
     EXPECT_TRUE(tray->tooltip().startsWith(QStringLiteral("Pressiva: Work (running)")));
 
     choose(tray, QStringLiteral("Stop"));
-    ASSERT_TRUE(status_is(ui, "STOPPED"));
+    ASSERT_TRUE(harness.running_is(false));
     run_posted_events(); // the final counters come after the status
-    EXPECT_EQ(tray->run_state(), TrayIcon::RunState::Stopped);
-    EXPECT_EQ(
-        tray->tooltip(),
-        QStringLiteral("Pressiva: Work (stopped)\nPresses: %1").arg(ui.window().presses_var()));
+    EXPECT_EQ(tray->tooltip(),
+              QStringLiteral("Pressiva: Work (stopped)\nPresses: %1").arg(last_counted));
 }
 
 TEST(TrayWiring, ProfilesCannotBeChosenDuringARun) {
-    WindowHarness ui(with_tray());
-    TrayIcon* tray = ui.window().tray_icon();
+    TrayHarness harness;
+    ControllerHarness& ui = harness.ui;
+    TrayIcon* tray = harness.tray();
     ASSERT_TRUE(tray);
     QMenu* profiles = profiles_menu(tray);
     ASSERT_TRUE(profiles);
@@ -138,19 +165,19 @@ TEST(TrayWiring, ProfilesCannotBeChosenDuringARun) {
     };
 
     choose(tray, QStringLiteral("Start"));
-    ASSERT_TRUE(status_is(ui, "RUNNING"));
+    ASSERT_TRUE(harness.running_is(true));
     EXPECT_EQ(enabled_entries(), QStringList());
     // A menu opened before the run began still asks: the run keeps its profile.
     emit tray->profile_chosen(QStringLiteral("Default"));
     run_posted_events();
-    EXPECT_EQ(ui.window().active_profile_name(), QStringLiteral("Work"));
-    EXPECT_EQ(ui.window().store->get_active_name(), QStringLiteral("Work"));
-    for (const QString& line : log_lines(ui.window()))
+    EXPECT_EQ(ui.shown_active_name(), QStringLiteral("Work"));
+    EXPECT_EQ(ui.controller().active_profile_name(), QStringLiteral("Work"));
+    for (const QString& line : ui.log_texts())
         EXPECT_FALSE(line.contains(QStringLiteral("Active profile changed"))) << line.toStdString();
     EXPECT_TRUE(entry(profiles, QStringLiteral("Work"))->isChecked());
 
     choose(tray, QStringLiteral("Stop"));
-    ASSERT_TRUE(status_is(ui, "STOPPED"));
+    ASSERT_TRUE(harness.running_is(false));
     EXPECT_EQ(enabled_entries(), (QStringList{"Default", "Work"}));
 }
 
@@ -159,7 +186,7 @@ TEST(TrayWiring, ComesUpWithTheWindowAndShowsARunStartedBeforeIt) {
     // tray icon is put up.
     WindowHarness ui(with_tray().hidden());
     EXPECT_EQ(ui.window().tray_icon(), nullptr);
-    click(ui.window().start_btn);
+    click(widgets(ui.window()).start_btn);
     ASSERT_TRUE(status_is(ui, "RUNNING"));
 
     ui.window().show();
@@ -187,23 +214,24 @@ TEST(TrayWiring, ALongListIsCutShortAndKeepsTheActiveProfile) {
 
     // After the listed ones (a separator has no text), an entry for the rest.
     const QStringList more = {QString(), QStringLiteral("All profiles…")};
-    QStringList expected = ui.window().store->list_profiles().first(49);
+    QStringList expected = ui.window().controller().store().list_profiles().first(49);
     expected << QStringLiteral("P59") << more;
     EXPECT_EQ(entry_texts(menu), expected);
     EXPECT_TRUE(entry(menu, QStringLiteral("P59"))->isChecked());
 
     // Picking a listed one makes it the active one; the list stays as it was.
     entry(menu, QStringLiteral("P00"))->trigger();
-    EXPECT_EQ(ui.window().store->get_active_name(), QStringLiteral("P00"));
-    EXPECT_EQ(entry_texts(menu), ui.window().store->list_profiles().first(50) + more);
+    EXPECT_EQ(ui.window().controller().store().get_active_name(), QStringLiteral("P00"));
+    EXPECT_EQ(entry_texts(menu), ui.window().controller().store().list_profiles().first(50) + more);
 
     // The last entry opens the window's list, which has them all.
     ui.window().hide();
     entry(menu, QStringLiteral("All profiles…"))->trigger();
     EXPECT_TRUE(ui.window().isVisible());
-    EXPECT_TRUE(wait_until([&] { return ui.window().profile_combo->view()->isVisible(); }));
-    EXPECT_EQ(ui.window().profile_combo->count(), 61);
-    ui.window().profile_combo->hidePopup();
+    EXPECT_TRUE(
+        wait_until([&] { return widgets(ui.window()).profile_combo->view()->isVisible(); }));
+    EXPECT_EQ(widgets(ui.window()).profile_combo->count(), 61);
+    widgets(ui.window()).profile_combo->hidePopup();
 }
 
 TEST(TrayWiring, TheIconFollowsTheWindowIcon) {
@@ -228,13 +256,14 @@ TEST(TrayWiring, ShowWindowBringsAHiddenWindowBack) {
 
 TEST(TrayWiring, QuitClosesTheWindowAndEndsTheRunAsTheCloseButtonDoes) {
     WindowHarness ui(with_tray());
-    click(ui.window().start_btn);
+    click(widgets(ui.window()).start_btn);
     ASSERT_TRUE(status_is(ui, "RUNNING"));
 
     choose(ui.window().tray_icon(), QStringLiteral("Quit"));
     EXPECT_FALSE(ui.window().isVisible());
-    ASSERT_TRUE(wait_until([&] { return !ui.window().engine->is_running(); }));
-    EXPECT_EQ(ui.window().engine->last_run_end().reason, PressivaEngine::EndReason::Stopped);
+    ASSERT_TRUE(wait_until([&] { return !ui.window().controller().engine().is_running(); }));
+    EXPECT_EQ(ui.window().controller().engine().last_run_end().reason,
+              PressivaEngine::EndReason::Stopped);
 }
 
 // How a run ends, and where the window is then.
@@ -253,17 +282,15 @@ class TrayNotification : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(TrayNotification, SaysWhyARunEndedByItselfOutOfSight) {
     const EndCase& c = GetParam();
-    WindowHarness ui(with_tray());
-    TrayIcon* tray = ui.window().tray_icon();
+    TrayHarness harness;
+    ControllerHarness& ui = harness.ui;
+    TrayIcon* tray = harness.tray();
     ASSERT_TRUE(tray);
     QSignalSpy notified(tray, &TrayIcon::notified);
-    // Typed into the form, from where Start hands it to the engine.
+    // In the form, from where Start hands it to the engine.
     if (c.end == EndCase::End::PressLimit)
-        ui.window().set_max_presses_var(QStringLiteral("2"));
-    if (c.window == EndCase::Window::Hidden)
-        ui.window().hide();
-    else if (c.window == EndCase::Window::Minimised)
-        ui.window().showMinimized();
+        ui.form.settings.max_presses = 2;
+    harness.window_out_of_sight = c.window != EndCase::Window::Visible;
 
     choose(tray, QStringLiteral("Start"));
     // A run limited to two presses may be over before a look at the status sees it running (a
@@ -271,14 +298,14 @@ TEST_P(TrayNotification, SaysWhyARunEndedByItselfOutOfSight) {
     if (c.end == EndCase::End::PressLimit)
         ASSERT_TRUE(ui.keyboard().wait_for_presses(2, std::chrono::seconds(5)));
     else
-        ASSERT_TRUE(status_is(ui, "RUNNING"));
+        ASSERT_TRUE(harness.running_is(true));
     if (c.end == EndCase::End::StopKey) {
         ASSERT_TRUE(ui.keyboard().wait_for_presses(1, std::chrono::seconds(5)));
         ui.keyboard().set_held("f12", true);
     } else if (c.end == EndCase::End::StopFromTray) {
         choose(tray, QStringLiteral("Stop"));
     }
-    ASSERT_TRUE(status_is(ui, "STOPPED"));
+    ASSERT_TRUE(harness.running_is(false));
     run_posted_events();
 
     if (c.notification.isEmpty()) {

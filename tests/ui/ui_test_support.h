@@ -1,16 +1,21 @@
 #pragma once
 
-// Building an AppUI for tests: a fresh APPDATA folder, the scripted fake keyboard, dialogs that
-// answer from queues, and helpers to let posted reports run and to read the activity log.
+// Building an AppUI or a bare AppController for tests: a fresh APPDATA folder, the scripted fake
+// keyboard, dialogs that answer from queues, the window's widgets found by their names, and
+// helpers to let posted reports run and to read the activity log.
 
 #include "engine/pressiva_engine.h"
 #include "keyboard/fake/fake_hotkey_registrar.h"
 #include "keyboard/fake/fake_keyboard.h"
+#include "ui/app_controller.h"
 #include "ui/app_ui.h"
+#include "ui/combo_text.h"
 #include "ui/dialogs.h"
+#include "ui/status_dot.h"
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -20,6 +25,14 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 
 namespace pressiva::ui::testing {
 
@@ -44,10 +57,10 @@ public:
     // Runs while each box is open, after the posted events (e.g. to look at the log then).
     std::function<void(const DialogRecord&)> while_open;
 
-    void show_error(QWidget* parent, const QString& title, const QString& text) override;
-    void show_info(QWidget* parent, const QString& title, const QString& text) override;
-    bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
-    QString prompt_text(QWidget* parent, const QString& title, const QString& label) override;
+    void show_error(const QString& title, const QString& text) override;
+    void show_info(const QString& title, const QString& text) override;
+    bool ask_yes_no(const QString& title, const QString& text) override;
+    QString prompt_text(const QString& title, const QString& label) override;
 
 private:
     void open(DialogRecord record);
@@ -132,6 +145,7 @@ public:
     ~WindowHarness();
 
     AppUI& window() { return *window_; }
+    AppController& controller() { return window_->controller(); }
     keyboard::FakeKeyboard& keyboard() { return *keyboard_; }
     keyboard::FakeHotkeyRegistrar& hotkeys() { return *hotkeys_; }
     ScriptedDialogs& dialogs() { return *dialogs_; }
@@ -148,6 +162,101 @@ private:
     std::unique_ptr<AppUI> window_;
 };
 
+// A controller without a window, as the window makes it, with the fake keyboard, fake hotkeys
+// and scripted dialogs in its own APPDATA folder. What it reports is recorded. `form` stands
+// for the window's forms: it takes each profile that the controller shows, and is what Save,
+// Start and Test read (under the name the command gives), unless `form_refusal` is set.
+class ControllerHarness {
+public:
+    explicit ControllerHarness(WindowOptions options = {});
+    ~ControllerHarness();
+
+    AppController& controller() { return *controller_; }
+    keyboard::FakeKeyboard& keyboard() { return *keyboard_; }
+    keyboard::FakeHotkeyRegistrar& hotkeys() { return *hotkeys_; }
+    // The fakes, for a look after the harness is gone.
+    std::shared_ptr<keyboard::FakeKeyboard> keyboard_shared() const { return keyboard_; }
+    std::shared_ptr<keyboard::FakeHotkeyRegistrar> hotkeys_shared() const { return hotkeys_; }
+    ScriptedDialogs& dialogs() { return dialogs_; }
+    TempAppData& app_data() { return app_data_; }
+
+    // The log as reported so far, one entry per line (run_posted_events() first).
+    const QList<LogLine>& log() const { return log_; }
+    QStringList log_texts() const;
+    // Waits, running events, until the log holds a line equal to `line`.
+    bool wait_for_log_line(const QString& line,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // The name the profile list shows.
+    const QString& shown_active_name() const { return shown_active_name_; }
+
+    storage::Profile form;
+    std::optional<QString> form_refusal;
+
+private:
+    TempAppData app_data_;
+    std::shared_ptr<keyboard::FakeKeyboard> keyboard_ = std::make_shared<keyboard::FakeKeyboard>();
+    std::shared_ptr<keyboard::FakeHotkeyRegistrar> hotkeys_;
+    ScriptedDialogs dialogs_;
+    QList<LogLine> log_;
+    QString shown_active_name_;
+    std::unique_ptr<AppController> controller_;
+};
+
+// The window's inputs and displays, found by their object names; a name that is missing is a
+// test failure and leaves its pointer null.
+struct WindowWidgets {
+    explicit WindowWidgets(const QWidget& window);
+
+    QWidget* profiles_card;
+    QWidget* controls_card;
+    QComboBox* profile_combo;
+    QPushButton* save_profile_btn;
+    QPushButton* save_as_btn;
+    QPushButton* delete_btn;
+    QLineEdit* keys_entry;
+    QLineEdit* stop_entry;
+    QComboBox* mode_combo;
+    QFrame* mode_fields;
+    QLabel* fixed_label;
+    QLabel* rmin_label;
+    QLabel* rmax_label;
+    QLabel* smart_base_label;
+    QLabel* smart_jit_label;
+    QLineEdit* fixed_entry;
+    QLineEdit* rmin_entry;
+    QLineEdit* rmax_entry;
+    QLineEdit* smart_base_entry;
+    QLineEdit* smart_jit_entry;
+    QCheckBox* autostart_chk;
+    QPushButton* start_btn;
+    QPushButton* stop_btn;
+    QPushButton* test_btn;
+    QPushButton* clear_btn;
+    QPushButton* license_btn;
+    QLabel* presses_label;
+    QLabel* runtime_label;
+    QLineEdit* hold_entry;
+    QLineEdit* max_presses_entry;
+    QLineEdit* max_minutes_entry;
+    QLineEdit* toggle_key_entry;
+    QFrame* status_pill;
+    StatusDot* status_dot;
+    QLabel* status_label;
+    QPlainTextEdit* log_text;
+};
+
+inline WindowWidgets widgets(const QWidget& window) {
+    return WindowWidgets(window);
+}
+
+// The window's forms read as a profile named `name`, by the rules Save reads them with; throws
+// FormError for what they refuse.
+storage::Profile read_forms(const QWidget& window, const QString& name = {});
+
+// What the window shows: the profile list's name and the status pill's text.
+QString shown_profile_name(const QWidget& window);
+QString shown_status(const QWidget& window);
+
 // Runs the events posted so far, and those that they post in turn (a status report posts its
 // banner line), so that every report made before the call is on screen afterwards.
 void run_posted_events();
@@ -157,17 +266,17 @@ bool wait_until(const std::function<bool()>& condition,
                 std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // The activity log, one entry per line, without the line break that ends every line.
-QStringList log_lines(const AppUI& window);
+QStringList log_lines(const QWidget& window);
 
 struct LogEntry {
     QString text;
     // The colour of the line's text; nullopt when the line has no colour of its own.
     std::optional<QColor> colour;
 };
-std::vector<LogEntry> log_entries(const AppUI& window);
+std::vector<LogEntry> log_entries(const QWidget& window);
 
 // Waits until the log holds a line equal to `line`.
-bool wait_for_log_line(const AppUI& window, const QString& line,
+bool wait_for_log_line(const QWidget& window, const QString& line,
                        std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // The colour of the pixel at `point` of `widget` as drawn now (widget coordinates).

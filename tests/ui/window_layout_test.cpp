@@ -1,6 +1,7 @@
 // What the window shows after start-up: texts and fonts, initial states, the data files, the
 // interval fields of each mode, the focus order and how the cards share the window's space.
 
+#include "ui/settings_form.h"
 #include "ui_test_support.h"
 
 #include <QAbstractItemView>
@@ -101,19 +102,20 @@ TEST(WindowLayout, StartsStoppedWithTheDefaultProfileLoaded) {
     EXPECT_GE(window.height(), 740);
     EXPECT_EQ(window.minimumSize(), QSize(920, 620));
 
-    EXPECT_TRUE(window.start_btn->isEnabled());
-    EXPECT_FALSE(window.stop_btn->isEnabled());
-    for (QWidget* always_on : {window.test_btn, window.clear_btn, window.license_btn})
+    EXPECT_TRUE(widgets(window).start_btn->isEnabled());
+    EXPECT_FALSE(widgets(window).stop_btn->isEnabled());
+    for (QWidget* always_on :
+         {widgets(window).test_btn, widgets(window).clear_btn, widgets(window).license_btn})
         EXPECT_TRUE(always_on->isEnabled());
-    EXPECT_EQ(window.status_var(), QStringLiteral("STOPPED"));
-    EXPECT_EQ(window.presses_var(), QStringLiteral("0"));
-    EXPECT_EQ(window.runtime_var(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(shown_status(window), QStringLiteral("STOPPED"));
+    EXPECT_EQ(widgets(window).presses_label->text(), QStringLiteral("0"));
+    EXPECT_EQ(widgets(window).runtime_label->text(), QStringLiteral("00:00:00"));
 
-    EXPECT_EQ(window.active_profile_name(), QStringLiteral("Default"));
-    EXPECT_EQ(window.mode_var(), QStringLiteral("fixed"));
-    EXPECT_FALSE(window.profile_combo->isEditable());
-    EXPECT_FALSE(window.mode_combo->isEditable());
-    EXPECT_FALSE(window.log_text->isReadOnly());
+    EXPECT_EQ(shown_profile_name(window), QStringLiteral("Default"));
+    EXPECT_EQ(combo_text(widgets(window).mode_combo), QStringLiteral("fixed"));
+    EXPECT_FALSE(widgets(window).profile_combo->isEditable());
+    EXPECT_FALSE(widgets(window).mode_combo->isEditable());
+    EXPECT_FALSE(widgets(window).log_text->isReadOnly());
 
     EXPECT_EQ(log_lines(window),
               QStringList({QStringLiteral("Pressiva — ") + APP_COPYRIGHT, APP_LICENSE_HINT}));
@@ -123,8 +125,8 @@ TEST(WindowLayout, StartsStoppedWithTheDefaultProfileLoaded) {
 TEST(WindowLayout, ModeListShowsItsThreeModes) {
     WindowHarness harness;
     QStringList entries;
-    for (int i = 0; i < harness.window().mode_combo->count(); ++i)
-        entries << harness.window().mode_combo->itemText(i);
+    for (int i = 0; i < widgets(harness.window()).mode_combo->count(); ++i)
+        entries << widgets(harness.window()).mode_combo->itemText(i);
     EXPECT_EQ(entries, QStringList({"fixed", "random", "smart"}));
 }
 
@@ -137,7 +139,7 @@ TEST(WindowLayout, ALongProfileNameDoesNotWidenTheOpenedListBeyondTheField) {
             .arg(long_name.trimmed())
             .toUtf8();
     WindowHarness harness(options);
-    QComboBox* list = harness.window().profile_combo;
+    QComboBox* list = widgets(harness.window()).profile_combo;
     ASSERT_EQ(list->count(), 2);
     ASSERT_GT(list->fontMetrics().horizontalAdvance(long_name), list->width());
 
@@ -150,6 +152,12 @@ TEST(WindowLayout, ALongProfileNameDoesNotWidenTheOpenedListBeyondTheField) {
 
 // ---- data files -------------------------------------------------------------------------
 
+// The size of the header's logo; invalid when the header shows none.
+QSize logo_size(const QWidget& window) {
+    const auto* logo = window.findChild<QLabel*>(QStringLiteral("logo_label"));
+    return logo ? logo->pixmap().deviceIndependentSize().toSize() : QSize();
+}
+
 TEST(WindowDataFiles, ComeFromTheProgramItselfByDefault) {
     WindowHarness harness;
     // The icon is set once the window has painted its first frame.
@@ -157,7 +165,7 @@ TEST(WindowDataFiles, ComeFromTheProgramItselfByDefault) {
     const QList<QSize> icon_sizes = harness.window().windowIcon().availableSizes();
     EXPECT_TRUE(icon_sizes.contains(QSize(16, 16)));
     EXPECT_TRUE(icon_sizes.contains(QSize(256, 256)));
-    EXPECT_EQ(harness.window().logo_img.size(), QSize(40, 40));
+    EXPECT_EQ(logo_size(harness.window()), QSize(40, 40));
     EXPECT_TRUE(QFile::exists(harness.window().resource_path(QStringLiteral("LICENSE.txt"))));
 }
 
@@ -192,9 +200,9 @@ TEST_P(WindowLogo, IsFortyPixelsSquareOrAbsentWithoutAWord) {
     run_posted_events();
 
     if (GetParam() == LogoFile::Wide)
-        EXPECT_EQ(harness.window().logo_img.size(), QSize(40, 40));
+        EXPECT_EQ(logo_size(harness.window()), QSize(40, 40));
     else
-        EXPECT_TRUE(harness.window().logo_img.isNull());
+        EXPECT_FALSE(logo_size(harness.window()).isValid()) << "no logo in the header";
     // No icon file in that folder: the default icon, and nothing said about either.
     EXPECT_FALSE(harness.window().testAttribute(Qt::WA_SetWindowIcon));
     EXPECT_TRUE(harness.dialogs().shown.empty());
@@ -228,30 +236,32 @@ TEST_P(WindowModeFields, ShowOnlyThePairsOfTheMode) {
     WindowHarness harness;
     AppUI& window = harness.window();
     const QString mode = QString::fromUtf8(GetParam().mode);
-    const int entry = window.mode_combo->findText(mode);
+    const int entry = widgets(window).mode_combo->findText(mode);
     if (entry >= 0) {
         // Picked by the user: the list's own signal re-lays the area.
-        window.mode_combo->setCurrentIndex(entry);
-        emit window.mode_combo->activated(entry);
+        widgets(window).mode_combo->setCurrentIndex(entry);
+        emit widgets(window).mode_combo->activated(entry);
     } else {
-        window.set_mode_var(mode); // a loaded text that is none of the entries
-        window._refresh_mode_fields();
+        set_combo_text(widgets(window).mode_combo,
+                       mode); // a loaded text that is none of the entries
+        window.findChild<SettingsForm*>()->refresh_mode_fields();
     }
-    EXPECT_EQ(window.mode_var(), mode);
+    EXPECT_EQ(combo_text(widgets(window).mode_combo), mode);
 
     using Grid = std::array<std::array<QWidget*, 2>, 2>;
     const QString shown = QString::fromUtf8(GetParam().shown);
     Grid expected{};
     if (shown == QLatin1String("fixed"))
-        expected = {{{window.fixed_label, nullptr}, {window.fixed_entry, nullptr}}};
-    else if (shown == QLatin1String("random"))
         expected = {
-            {{window.rmin_label, window.rmax_label}, {window.rmin_entry, window.rmax_entry}}};
+            {{widgets(window).fixed_label, nullptr}, {widgets(window).fixed_entry, nullptr}}};
+    else if (shown == QLatin1String("random"))
+        expected = {{{widgets(window).rmin_label, widgets(window).rmax_label},
+                     {widgets(window).rmin_entry, widgets(window).rmax_entry}}};
     else
-        expected = {{{window.smart_base_label, window.smart_jit_label},
-                     {window.smart_base_entry, window.smart_jit_entry}}};
+        expected = {{{widgets(window).smart_base_label, widgets(window).smart_jit_label},
+                     {widgets(window).smart_base_entry, widgets(window).smart_jit_entry}}};
 
-    auto* grid = qobject_cast<QGridLayout*>(window.mode_fields->layout());
+    auto* grid = qobject_cast<QGridLayout*>(widgets(window).mode_fields->layout());
     ASSERT_NE(grid, nullptr);
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 2; ++column)
@@ -259,7 +269,8 @@ TEST_P(WindowModeFields, ShowOnlyThePairsOfTheMode) {
                 << "row " << row << ", column " << column;
 
     const QList<QWidget*> placed = {expected[0][0], expected[0][1], expected[1][0], expected[1][1]};
-    for (QWidget* widget : window.mode_fields->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (QWidget* widget :
+         widgets(window).mode_fields->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         EXPECT_EQ(widget->isHidden(), !placed.contains(widget))
             << widget->metaObject()->className();
 }
@@ -273,15 +284,15 @@ TEST(WindowModeFields, KeepTypedValuesWhileHidden) {
     WindowHarness harness;
     AppUI& window = harness.window();
     auto pick = [&](const QString& mode) {
-        window.set_mode_var(mode);
-        window._refresh_mode_fields();
+        set_combo_text(widgets(window).mode_combo, mode);
+        window.findChild<SettingsForm*>()->refresh_mode_fields();
     };
     pick(QStringLiteral("random"));
-    window.rmin_entry->setText(QStringLiteral("7"));
+    widgets(window).rmin_entry->setText(QStringLiteral("7"));
     pick(QStringLiteral("fixed"));
     pick(QStringLiteral("random"));
-    EXPECT_EQ(window.rmin_var(), QStringLiteral("7"));
-    EXPECT_FALSE(window.rmin_entry->isHidden());
+    EXPECT_EQ(widgets(window).rmin_entry->text(), QStringLiteral("7"));
+    EXPECT_FALSE(widgets(window).rmin_entry->isHidden());
 }
 
 // ---- focus order and space --------------------------------------------------------------
@@ -290,10 +301,13 @@ TEST(WindowLayout, TabVisitsTheInputsInTheirOrderOnScreen) {
     WindowHarness harness;
     AppUI& w = harness.window();
     const QList<QWidget*> expected = {
-        w.profile_combo,    w.save_profile_btn, w.save_as_btn,   w.delete_btn, w.keys_entry,
-        w.stop_entry,       w.mode_combo,       w.fixed_entry,   w.rmin_entry, w.rmax_entry,
-        w.smart_base_entry, w.smart_jit_entry,  w.autostart_chk, w.start_btn,  w.stop_btn,
-        w.test_btn,         w.clear_btn,        w.license_btn,   w.log_text,
+        widgets(w).profile_combo, widgets(w).save_profile_btn, widgets(w).save_as_btn,
+        widgets(w).delete_btn,    widgets(w).keys_entry,       widgets(w).stop_entry,
+        widgets(w).mode_combo,    widgets(w).fixed_entry,      widgets(w).rmin_entry,
+        widgets(w).rmax_entry,    widgets(w).smart_base_entry, widgets(w).smart_jit_entry,
+        widgets(w).autostart_chk, widgets(w).start_btn,        widgets(w).stop_btn,
+        widgets(w).test_btn,      widgets(w).clear_btn,        widgets(w).license_btn,
+        widgets(w).log_text,
     };
     QList<QWidget*> chain;
     QWidget* widget = expected.front();
@@ -343,7 +357,7 @@ TEST_P(WindowAtSize, KeepsEveryInputWhole) {
         EXPECT_GE(input->height(), input->minimumSizeHint().height());
         EXPECT_GE(input->width(), input->minimumSizeHint().width());
     }
-    EXPECT_GE(window.log_text->height(), window.log_text->minimumHeight());
+    EXPECT_GE(widgets(window).log_text->height(), widgets(window).log_text->minimumHeight());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowAtSize,
@@ -370,17 +384,17 @@ TEST(WindowLayout, OpensTallEnoughForItsContentWithoutScrolling) {
 TEST(WindowLayout, ExtraSpaceGoesToTheColumnsEquallyAndToTheLogCardAlone) {
     WindowHarness harness;
     AppUI& window = harness.window();
-    QWidget* left_card = ancestor_with_variant(window.keys_entry, "card");
-    QWidget* right_card = ancestor_with_variant(window.start_btn, "card");
-    QWidget* log_card = ancestor_with_variant(window.log_text, "card");
-    QWidget* header = ancestor_with_variant(window.status_pill, "header");
+    QWidget* left_card = ancestor_with_variant(widgets(window).keys_entry, "card");
+    QWidget* right_card = ancestor_with_variant(widgets(window).start_btn, "card");
+    QWidget* log_card = ancestor_with_variant(widgets(window).log_text, "card");
+    QWidget* header = ancestor_with_variant(widgets(window).status_pill, "header");
     ASSERT_TRUE(left_card && right_card && log_card && header);
 
     window.resize(1040, 1000); // room for every card's natural height
     ASSERT_TRUE(wait_until([&] { return log_card->height() >= 200; }));
     auto sizes = [&] {
         return std::array<QSize, 5>{left_card->size(), right_card->size(), log_card->size(),
-                                    header->size(), window.keys_entry->size()};
+                                    header->size(), widgets(window).keys_entry->size()};
     };
     const auto before = sizes();
     window.resize(window.width() + 200, window.height() + 120);

@@ -53,60 +53,64 @@ TEST(WindowLook, AtStartUp) {
     expect_samples(
         harness.window(),
         {
-            {"Start button", [](AppUI& w) { return w.start_btn; }, in_left_padding, "#d51920"},
-            {"disabled Stop button", [](AppUI& w) { return w.stop_btn; }, in_left_padding,
+            {"Start button", [](AppUI& w) { return widgets(w).start_btn; }, in_left_padding,
+             "#d51920"},
+            {"disabled Stop button", [](AppUI& w) { return widgets(w).stop_btn; }, in_left_padding,
              "#1a1b1f"},
-            {"Save button", [](AppUI& w) { return w.save_profile_btn; }, in_left_padding,
+            {"Save button", [](AppUI& w) { return widgets(w).save_profile_btn; }, in_left_padding,
              "#23242a"},
-            {"status pill", [](AppUI& w) { return w.status_pill; },
+            {"status pill", [](AppUI& w) { return widgets(w).status_pill; },
              [](QWidget*) { return QPoint(4, 4); }, "#3a3a3a"},
-            {"status dot", [](AppUI& w) { return w.status_dot; },
+            {"status dot", [](AppUI& w) { return widgets(w).status_dot; },
              [](QWidget*) { return QPoint(6, 6); }, "#b0b2b8"},
-            {"status dot's corner", [](AppUI& w) { return w.status_dot; },
+            {"status dot's corner", [](AppUI& w) { return widgets(w).status_dot; },
              [](QWidget*) { return QPoint(0, 0); }, "#3a3a3a"},
-            {"log view", [](AppUI& w) { return w.log_text->viewport(); },
+            {"log view", [](AppUI& w) { return widgets(w).log_text->viewport(); },
              [](QWidget* v) { return QPoint(v->width() - 4, v->height() - 4); }, "#101012"},
-            {"keys field", [](AppUI& w) { return w.keys_entry; },
+            {"keys field", [](AppUI& w) { return widgets(w).keys_entry; },
              [](QWidget* e) { return QPoint(e->width() - 4, e->height() / 2); }, "#111113"},
-            {"header band", [](AppUI& w) { return ancestor_with_variant(w.status_pill, "header"); },
+            {"header band",
+             [](AppUI& w) { return ancestor_with_variant(widgets(w).status_pill, "header"); },
              [](QWidget* h) { return QPoint(h->width() / 2, h->height() / 2); }, "#141416"},
             {"header outline",
-             [](AppUI& w) { return ancestor_with_variant(w.status_pill, "header"); },
+             [](AppUI& w) { return ancestor_with_variant(widgets(w).status_pill, "header"); },
              [](QWidget* h) { return QPoint(h->width() / 2, 0); }, "#2a2b31"},
-            {"card", [](AppUI& w) { return ancestor_with_variant(w.start_btn, "card"); },
+            {"card", [](AppUI& w) { return ancestor_with_variant(widgets(w).start_btn, "card"); },
              [](QWidget*) { return QPoint(3, 3); }, "#1b1c1f"},
-            {"window", [](AppUI& w) { return ancestor_with_variant(w.start_btn, "main-area"); },
+            {"window",
+             [](AppUI& w) { return ancestor_with_variant(widgets(w).start_btn, "main-area"); },
              [](QWidget*) { return QPoint(3, 3); }, "#0f0f10"},
         });
 }
 
 TEST(WindowLook, WhileRunning) {
     WindowHarness harness;
-    harness.window().set_status(QStringLiteral("RUNNING"));
+    harness.window().controller().set_status(RunStatus::Running);
     run_posted_events();
     expect_samples(
         harness.window(),
         {
-            {"disabled Start button", [](AppUI& w) { return w.start_btn; }, in_left_padding,
-             "#6b1a1d"},
-            {"Stop button", [](AppUI& w) { return w.stop_btn; }, in_left_padding, "#1b1c1f"},
-            {"disabled Save button", [](AppUI& w) { return w.save_profile_btn; }, in_left_padding,
-             "#1a1b1f"},
-            {"Test button stays usable", [](AppUI& w) { return w.test_btn; }, in_left_padding,
-             "#23242a"},
-            {"status pill", [](AppUI& w) { return w.status_pill; },
+            {"disabled Start button", [](AppUI& w) { return widgets(w).start_btn; },
+             in_left_padding, "#6b1a1d"},
+            {"Stop button", [](AppUI& w) { return widgets(w).stop_btn; }, in_left_padding,
+             "#1b1c1f"},
+            {"disabled Save button", [](AppUI& w) { return widgets(w).save_profile_btn; },
+             in_left_padding, "#1a1b1f"},
+            {"Test button stays usable", [](AppUI& w) { return widgets(w).test_btn; },
+             in_left_padding, "#23242a"},
+            {"status pill", [](AppUI& w) { return widgets(w).status_pill; },
              [](QWidget*) { return QPoint(4, 4); }, "#1f8b4c"},
-            {"status label", [](AppUI& w) { return w.status_label; },
+            {"status label", [](AppUI& w) { return widgets(w).status_label; },
              [](QWidget*) { return QPoint(2, 2); }, "#1f8b4c"},
-            {"status dot", [](AppUI& w) { return w.status_dot; },
+            {"status dot", [](AppUI& w) { return widgets(w).status_dot; },
              [](QWidget*) { return QPoint(6, 6); }, "#c9ffd9"},
         });
 }
 
 TEST(WindowLook, CheckBoxHasAVisibleBoxAndGreysOutWhenLocked) {
     WindowHarness harness;
-    QCheckBox* check = harness.window().autostart_chk;
-    harness.window().set_auto_start_var(false);
+    QCheckBox* check = widgets(harness.window()).autostart_chk;
+    widgets(harness.window()).autostart_chk->setChecked(false);
     run_posted_events();
     QStyleOptionButton option;
     option.initFrom(check);
@@ -118,7 +122,7 @@ TEST(WindowLook, CheckBoxHasAVisibleBoxAndGreysOutWhenLocked) {
 
     EXPECT_EQ(check->palette().color(QPalette::Active, QPalette::WindowText).name(),
               QStringLiteral("#f4f4f5"));
-    harness.window().set_status(QStringLiteral("RUNNING"));
+    harness.window().controller().set_status(RunStatus::Running);
     run_posted_events();
     ASSERT_FALSE(check->isEnabled());
     // Greyed like the locked fields and buttons.
@@ -127,13 +131,13 @@ TEST(WindowLook, CheckBoxHasAVisibleBoxAndGreysOutWhenLocked) {
 }
 
 struct Hover {
-    QPushButton* AppUI::*button;
+    QPushButton* WindowWidgets::*button;
     const char* colour;
 };
 
 void expect_hover_colours(AppUI& window, std::initializer_list<Hover> hovers) {
     for (const auto& [member, colour] : hovers) {
-        QPushButton* button = window.*member;
+        QPushButton* button = widgets(window).*member;
         QTest::mouseMove(button, button->rect().center());
         ASSERT_TRUE(wait_until([&] { return button->underMouse(); }));
         EXPECT_EQ(pixel_at(button, in_left_padding(button)).name(), QLatin1String(colour))
@@ -143,14 +147,14 @@ void expect_hover_colours(AppUI& window, std::initializer_list<Hover> hovers) {
 
 TEST(WindowLook, ButtonsUnderThePointer) {
     WindowHarness harness;
-    expect_hover_colours(harness.window(),
-                         {{&AppUI::start_btn, "#b3151b"}, {&AppUI::test_btn, "#2b2c33"}});
+    expect_hover_colours(harness.window(), {{&WindowWidgets::start_btn, "#b3151b"},
+                                            {&WindowWidgets::test_btn, "#2b2c33"}});
 
-    harness.window().set_status(QStringLiteral("RUNNING"));
+    harness.window().controller().set_status(RunStatus::Running);
     run_posted_events();
-    expect_hover_colours(harness.window(), {{&AppUI::stop_btn, "#2a2b31"},
-                                            {&AppUI::start_btn, "#6b1a1d"},
-                                            {&AppUI::save_profile_btn, "#1a1b1f"}});
+    expect_hover_colours(harness.window(), {{&WindowWidgets::stop_btn, "#2a2b31"},
+                                            {&WindowWidgets::start_btn, "#6b1a1d"},
+                                            {&WindowWidgets::save_profile_btn, "#1a1b1f"}});
 }
 
 } // namespace

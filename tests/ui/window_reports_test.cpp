@@ -38,7 +38,7 @@ EngineTiming fast_timing() {
 struct QuietWindow {
     explicit QuietWindow(WindowOptions options = {}) : harness(std::move(options)) {
         run_posted_events();
-        harness.window().log_text->clear();
+        widgets(harness.window()).log_text->clear();
     }
     AppUI& window() { return harness.window(); }
     WindowHarness harness;
@@ -57,13 +57,13 @@ TEST_P(ActivityLog, AddsTheLineInTheColourOfItsLevel) {
     QuietWindow quiet;
     const QString message = QStringLiteral("[12:00:01] Pressed 'e' (#3)");
     if (GetParam().level)
-        quiet.window().append_log(message, QString::fromLatin1(GetParam().level));
+        quiet.window().controller().append_log(message, QString::fromLatin1(GetParam().level));
     else
-        quiet.window().append_log(message);
+        quiet.window().controller().append_log(message);
     EXPECT_TRUE(log_lines(quiet.window()).isEmpty()) << "shown only once the event loop runs";
     run_posted_events();
 
-    EXPECT_EQ(quiet.window().log_text->toPlainText(), message + QLatin1Char('\n'));
+    EXPECT_EQ(widgets(quiet.window()).log_text->toPlainText(), message + QLatin1Char('\n'));
     const std::vector<LogEntry> entries = log_entries(quiet.window());
     ASSERT_EQ(entries.size(), 1u);
     if (GetParam().colour) {
@@ -85,13 +85,13 @@ TEST(ActivityLogView, ScrollsToTheNewLineEvenWhenTheUserScrolledBack) {
     QuietWindow quiet;
     AppUI& window = quiet.window();
     for (int i = 0; i < 200; ++i)
-        window.append_log(QStringLiteral("line %1").arg(i));
+        window.controller().append_log(QStringLiteral("line %1").arg(i));
     run_posted_events();
-    QScrollBar* bar = window.log_text->verticalScrollBar();
+    QScrollBar* bar = widgets(window).log_text->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     bar->setValue(0);
 
-    window.append_log(QStringLiteral("newest"));
+    window.controller().append_log(QStringLiteral("newest"));
     run_posted_events();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(log_lines(window).back(), QStringLiteral("newest"));
@@ -106,8 +106,8 @@ TEST(ActivityLogView, KeepsTheMostRecentHundredThousandLines) {
     fill.reserve(FILL);
     for (int i = 0; i < FILL; ++i)
         fill << QStringLiteral("line %1").arg(i);
-    window.append_log(fill.join(QLatin1Char('\n')));
-    window.append_log(QStringLiteral("newest"));
+    window.controller().append_log(fill.join(QLatin1Char('\n')));
+    window.controller().append_log(QStringLiteral("newest"));
     run_posted_events();
 
     const QStringList lines = log_lines(window);
@@ -115,7 +115,7 @@ TEST(ActivityLogView, KeepsTheMostRecentHundredThousandLines) {
     EXPECT_EQ(lines.front(), QStringLiteral("line 1")) << "only the oldest line went";
     EXPECT_EQ(lines.back(), QStringLiteral("newest"));
 
-    window.on_clear();
+    widgets(window).clear_btn->click();
     run_posted_events();
     EXPECT_EQ(log_lines(window), QStringList({QStringLiteral("Log cleared")}));
 }
@@ -123,21 +123,22 @@ TEST(ActivityLogView, KeepsTheMostRecentHundredThousandLines) {
 TEST(ActivityLogView, KeepsNoUndoStepThatCouldTakeALineBack) {
     QuietWindow quiet;
     AppUI& window = quiet.window();
-    window.append_log(QStringLiteral("[12:00:01] Pressed 'e' (#1)"));
+    window.controller().append_log(QStringLiteral("[12:00:01] Pressed 'e' (#1)"));
     run_posted_events();
-    QTest::keyClick(window.log_text, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(widgets(window).log_text, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(log_lines(window), QStringList({QStringLiteral("[12:00:01] Pressed 'e' (#1)")}));
-    EXPECT_FALSE(window.log_text->document()->isUndoAvailable());
+    EXPECT_FALSE(widgets(window).log_text->document()->isUndoAvailable());
 }
 
 TEST(ActivityLogView, WrapsLongWordsInsteadOfScrollingSideways) {
     QuietWindow quiet;
     AppUI& window = quiet.window();
     const QString long_word(400, QLatin1Char('x'));
-    window.append_log(QStringLiteral("Could not read '") + long_word + QStringLiteral("'"));
+    window.controller().append_log(QStringLiteral("Could not read '") + long_word +
+                                   QStringLiteral("'"));
     run_posted_events();
-    EXPECT_FALSE(window.log_text->horizontalScrollBar()->isVisible());
-    const QTextBlock line = window.log_text->document()->firstBlock();
+    EXPECT_FALSE(widgets(window).log_text->horizontalScrollBar()->isVisible());
+    const QTextBlock line = widgets(window).log_text->document()->firstBlock();
     ASSERT_NE(line.layout(), nullptr);
     EXPECT_GT(line.layout()->lineCount(), 2) << "the word is broken across lines";
 }
@@ -155,20 +156,20 @@ struct PaintCounter : QObject {
 TEST(ActivityLogView, ANewLineRepaintsTheViewAlone) {
     QuietWindow quiet;
     AppUI& window = quiet.window();
-    QWidget* log_card = window.log_text->parentWidget()->parentWidget();
-    window.append_log(QStringLiteral("first"));
+    QWidget* log_card = widgets(window).log_text->parentWidget()->parentWidget();
+    window.controller().append_log(QStringLiteral("first"));
     run_posted_events();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 
     PaintCounter card_paints;
     PaintCounter view_paints;
     log_card->installEventFilter(&card_paints);
-    window.log_text->viewport()->installEventFilter(&view_paints);
-    window.append_log(QStringLiteral("second"));
+    widgets(window).log_text->viewport()->installEventFilter(&view_paints);
+    window.controller().append_log(QStringLiteral("second"));
     run_posted_events();
     ASSERT_TRUE(wait_until([&] { return view_paints.paints > 0; }));
     EXPECT_EQ(card_paints.paints, 0) << "the view's background covers the card behind it";
-    EXPECT_TRUE(window.log_text->viewport()->autoFillBackground());
+    EXPECT_TRUE(widgets(window).log_text->viewport()->autoFillBackground());
 }
 
 // Gathers the regions that the paint events reaching a widget cover.
@@ -201,9 +202,9 @@ TEST_P(LineAtTheBottom, DrawsOnlyWhatChangedAndShowsTheWholeLog) {
     const BottomLineCase& c = GetParam();
     QuietWindow quiet;
     AppUI& window = quiet.window();
-    QWidget* viewport = window.log_text->viewport();
-    QScrollBar* bar = window.log_text->verticalScrollBar();
-    const int row = window.log_text->fontMetrics().lineSpacing();
+    QWidget* viewport = widgets(window).log_text->viewport();
+    QScrollBar* bar = widgets(window).log_text->verticalScrollBar();
+    const int row = widgets(window).log_text->fontMetrics().lineSpacing();
     // Taller than at its start, so that the log shows rows enough to tell.
     window.resize(window.width(), window.height() + 20 * row);
     run_posted_events();
@@ -211,7 +212,7 @@ TEST_P(LineAtTheBottom, DrawsOnlyWhatChangedAndShowsTheWholeLog) {
     QStringList earlier;
     for (int i = 0; i < c.earlier_lines; ++i)
         earlier << QStringLiteral("[12:00:00] Pressed 'e'  | next in ~1.0s (%1)").arg(i);
-    window.append_log(earlier.join(QLatin1Char('\n')), QStringLiteral("warning"));
+    window.controller().append_log(earlier.join(QLatin1Char('\n')), QStringLiteral("warning"));
     run_posted_events();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 
@@ -221,7 +222,7 @@ TEST_P(LineAtTheBottom, DrawsOnlyWhatChangedAndShowsTheWholeLog) {
         PaintedRegion bar_paints;
         viewport->installEventFilter(&view_paints);
         bar->installEventFilter(&bar_paints);
-        window.append_log(line, QStringLiteral("highlight"));
+        window.controller().append_log(line, QStringLiteral("highlight"));
         run_posted_events();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         viewport->removeEventFilter(&view_paints);
@@ -233,14 +234,15 @@ TEST_P(LineAtTheBottom, DrawsOnlyWhatChangedAndShowsTheWholeLog) {
             << "the view drew more than the new line's rows: " << line.size() << " characters";
         EXPECT_EQ(bar_paints.painted.isEmpty(), c.handle_stays_put)
             << "the scroll bar was drawn: " << !bar_paints.painted.isEmpty();
-        const QPoint at = window.log_text->mapTo(&window, QPoint(0, 0));
-        const QImage shown = window.screen()
-                                 ->grabWindow(window.winId(), at.x(), at.y(),
-                                              window.log_text->width(), window.log_text->height())
-                                 .toImage()
-                                 .convertToFormat(QImage::Format_RGB32);
+        const QPoint at = widgets(window).log_text->mapTo(&window, QPoint(0, 0));
+        const QImage shown =
+            window.screen()
+                ->grabWindow(window.winId(), at.x(), at.y(), widgets(window).log_text->width(),
+                             widgets(window).log_text->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
         const QImage afresh =
-            window.log_text->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            widgets(window).log_text->grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(shown.isNull());
         EXPECT_EQ(shown, afresh) << "the screen differs from a full drawing after a line of "
                                  << line.size() << " characters";
@@ -259,12 +261,12 @@ TEST(ActivityLogView, KeepsTheOrderOfReportsFromAnotherThread) {
     constexpr int LINES = 300;
     std::thread worker([&] {
         for (int i = 0; i < LINES; ++i) {
-            window.append_log(QStringLiteral("line %1").arg(i));
-            window.update_stats(i, i);
+            window.controller().append_log(QStringLiteral("line %1").arg(i));
+            window.controller().update_stats(i, i);
         }
     });
     worker.join();
-    window.append_log(QStringLiteral("after the worker"));
+    window.controller().append_log(QStringLiteral("after the worker"));
     run_posted_events();
 
     QStringList expected;
@@ -272,7 +274,7 @@ TEST(ActivityLogView, KeepsTheOrderOfReportsFromAnotherThread) {
         expected << QStringLiteral("line %1").arg(i);
     expected << QStringLiteral("after the worker");
     EXPECT_EQ(log_lines(window), expected);
-    EXPECT_EQ(window.presses_var(), QString::number(LINES - 1));
+    EXPECT_EQ(widgets(window).presses_label->text(), QString::number(LINES - 1));
 }
 
 // A run's burst: lines made on the worker with the time they were made at, among counter
@@ -282,7 +284,7 @@ TEST(ActivityLogView, KeepsTheOrderOfReportsFromAnotherThread) {
 TEST(ActivityLogView, ShowsABurstFromTheEngineWholeInOrderAndInOneInsertion) {
     QuietWindow quiet;
     AppUI& window = quiet.window();
-    const EngineCallbacks callbacks = window.engine_callbacks();
+    const EngineCallbacks callbacks = window.controller().engine_callbacks();
     constexpr int LINES = 500;
     QStringList expected;
     for (int i = 0; i < LINES; ++i) {
@@ -302,54 +304,55 @@ TEST(ActivityLogView, ShowsABurstFromTheEngineWholeInOrderAndInOneInsertion) {
     worker.join();
 
     int insertions = 0;
-    QObject::connect(window.log_text->document(), &QTextDocument::contentsChange,
+    QObject::connect(widgets(window).log_text->document(), &QTextDocument::contentsChange,
                      [&insertions] { ++insertions; });
     ASSERT_TRUE(wait_until([&] { return log_lines(window).size() == LINES; }));
     run_posted_events();
 
     EXPECT_EQ(log_lines(window), expected);
-    EXPECT_EQ(window.presses_var(), QString::number(LINES));
-    EXPECT_EQ(window.runtime_var(), QStringLiteral("0:00:49"));
+    EXPECT_EQ(widgets(window).presses_label->text(), QString::number(LINES));
+    EXPECT_EQ(widgets(window).runtime_label->text(), QStringLiteral("0:00:49"));
     EXPECT_EQ(insertions, 1);
 }
 
 // ---- the status pill --------------------------------------------------------------------
 
-QList<QWidget*> locked_inputs(AppUI& w) {
+QList<QWidget*> locked_inputs(const WindowWidgets& w) {
     return {w.keys_entry,  w.stop_entry, w.profile_combo,    w.mode_combo,      w.fixed_entry,
             w.rmin_entry,  w.rmax_entry, w.smart_base_entry, w.smart_jit_entry, w.save_profile_btn,
             w.save_as_btn, w.delete_btn, w.autostart_chk};
 }
 
 void expect_look(AppUI& window, bool running) {
-    EXPECT_EQ(window.status_pill->property("running").toBool(), running);
-    EXPECT_EQ(window.status_label->property("running").toBool(), running);
-    EXPECT_EQ(window.status_dot->background().name(),
-              running ? window.running_green : window.stopped_gray);
-    EXPECT_EQ(window.status_dot->fill().name(), running ? "#c9ffd9" : "#b0b2b8");
-    EXPECT_EQ(window.start_btn->isEnabled(), !running);
-    EXPECT_EQ(window.stop_btn->isEnabled(), running);
-    for (QWidget* input : locked_inputs(window))
+    const WindowWidgets w = widgets(window);
+    EXPECT_EQ(w.status_pill->property("running").toBool(), running);
+    EXPECT_EQ(w.status_label->property("running").toBool(), running);
+    EXPECT_EQ(w.status_dot->background().name(), running ? pressiva_theme().running_green.name()
+                                                         : pressiva_theme().stopped_gray.name());
+    EXPECT_EQ(w.status_dot->fill().name(), running ? "#c9ffd9" : "#b0b2b8");
+    EXPECT_EQ(w.start_btn->isEnabled(), !running);
+    EXPECT_EQ(w.stop_btn->isEnabled(), running);
+    for (QWidget* input : locked_inputs(w))
         EXPECT_EQ(input->isEnabled(), !running) << input->metaObject()->className();
-    for (QWidget* always_on : {window.test_btn, window.clear_btn, window.license_btn})
+    for (QWidget* always_on : {w.test_btn, w.clear_btn, w.license_btn})
         EXPECT_TRUE(always_on->isEnabled());
-    EXPECT_FALSE(window.profile_combo->isEditable());
-    EXPECT_FALSE(window.mode_combo->isEditable());
+    EXPECT_FALSE(w.profile_combo->isEditable());
+    EXPECT_FALSE(w.mode_combo->isEditable());
 }
 
 TEST(StatusPill, RunningLocksTheFormAndStoppedUnlocksIt) {
     QuietWindow quiet;
     AppUI& window = quiet.window();
 
-    window.set_status(QStringLiteral("RUNNING"));
-    EXPECT_EQ(window.status_var(), QStringLiteral("STOPPED")) << "posted, not done at once";
+    window.controller().set_status(RunStatus::Running);
+    EXPECT_EQ(shown_status(window), QStringLiteral("STOPPED")) << "posted, not done at once";
     run_posted_events();
-    EXPECT_EQ(window.status_var(), QStringLiteral("RUNNING"));
+    EXPECT_EQ(shown_status(window), QStringLiteral("RUNNING"));
     expect_look(window, true);
 
-    window.set_status(QStringLiteral("STOPPED"));
+    window.controller().set_status(RunStatus::Stopped);
     run_posted_events();
-    EXPECT_EQ(window.status_var(), QStringLiteral("STOPPED"));
+    EXPECT_EQ(shown_status(window), QStringLiteral("STOPPED"));
     expect_look(window, false);
 
     const std::vector<LogEntry> entries = log_entries(window);
@@ -360,23 +363,11 @@ TEST(StatusPill, RunningLocksTheFormAndStoppedUnlocksIt) {
     EXPECT_EQ(entries[1].colour->name(), QStringLiteral("#b0b2b8"));
 }
 
-TEST(StatusPill, AnyOtherStatusShowsUnchangedWithTheStoppedLook) {
-    QuietWindow quiet;
-    AppUI& window = quiet.window();
-    window.set_status(QStringLiteral("RUNNING"));
-    window.set_status(QStringLiteral("running"));
-    run_posted_events();
-    EXPECT_EQ(window.status_var(), QStringLiteral("running"));
-    expect_look(window, false);
-    EXPECT_EQ(log_lines(window),
-              QStringList({"=== Automation Started ===", "=== Automation Stopped ==="}));
-}
-
 TEST(StatusPill, EveryPushRedoesTheLookAndItsBanner) {
     QuietWindow quiet;
     AppUI& window = quiet.window();
-    window.set_status(QStringLiteral("RUNNING"));
-    window.set_status(QStringLiteral("RUNNING"));
+    window.controller().set_status(RunStatus::Running);
+    window.controller().set_status(RunStatus::Running);
     run_posted_events();
     expect_look(window, true);
     EXPECT_EQ(log_lines(window),
@@ -396,10 +387,12 @@ class Counters : public ::testing::TestWithParam<CounterCase> {};
 
 TEST_P(Counters, ShowPressesAndRuntime) {
     QuietWindow quiet;
-    quiet.window().update_stats(GetParam().presses, GetParam().runtime_sec);
+    quiet.window().controller().update_stats(GetParam().presses, GetParam().runtime_sec);
     run_posted_events();
-    EXPECT_EQ(quiet.window().presses_var(), QLatin1String(GetParam().presses_text));
-    EXPECT_EQ(quiet.window().runtime_var(), QString::fromUtf8(GetParam().runtime_text));
+    EXPECT_EQ(widgets(quiet.window()).presses_label->text(),
+              QLatin1String(GetParam().presses_text));
+    EXPECT_EQ(widgets(quiet.window()).runtime_label->text(),
+              QString::fromUtf8(GetParam().runtime_text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -419,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LateReports, FromAnotherThreadAfterTheWindowIsGoneDoNothing) {
     auto harness = std::make_unique<WindowHarness>();
-    const EngineCallbacks callbacks = harness->window().engine_callbacks();
+    const EngineCallbacks callbacks = harness->window().controller().engine_callbacks();
     harness.reset();
 
     std::thread worker([&] {
@@ -433,9 +426,9 @@ TEST(LateReports, FromAnotherThreadAfterTheWindowIsGoneDoNothing) {
 
 TEST(LateReports, OfARunStillGoingWhenTheWindowIsDestroyedAreDropped) {
     WindowHarness harness(WindowOptions().with_engine_timing(fast_timing()));
-    harness.window().set_keys_var(QStringLiteral("e, space"));
-    harness.window().set_fixed_var(QStringLiteral("1"));
-    harness.window().engine->start(harness.window()._collect_run_settings_from_ui());
+    widgets(harness.window()).keys_entry->setText(QStringLiteral("e, space"));
+    widgets(harness.window()).fixed_entry->setText(QStringLiteral("1"));
+    harness.window().controller().engine().start(read_forms(harness.window()).settings);
     ASSERT_TRUE(harness.keyboard().wait_for_presses(5, 5s));
 
     harness.destroy_window(); // the worker reports its end into a closed gate
@@ -446,13 +439,13 @@ TEST(LateReports, OfARunStillGoingWhenTheWindowIsDestroyedAreDropped) {
 TEST(CloseRequest, StopsARunningEngineAndLeavesNoKeyHeld) {
     WindowHarness harness(WindowOptions().with_engine_timing(fast_timing()));
     AppUI& window = harness.window();
-    window.set_fixed_var(QStringLiteral("1"));
-    window.engine->start(window._collect_run_settings_from_ui());
+    widgets(window).fixed_entry->setText(QStringLiteral("1"));
+    window.controller().engine().start(read_forms(window).settings);
     ASSERT_TRUE(harness.keyboard().wait_for_presses(3, 5s));
 
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(wait_until([&] { return !window.engine->is_running(); }));
+    EXPECT_TRUE(wait_until([&] { return !window.controller().engine().is_running(); }));
     harness.destroy_window();
     EXPECT_TRUE(harness.keyboard().keys_down().empty());
 }

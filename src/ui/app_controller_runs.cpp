@@ -1,20 +1,15 @@
-// The commands behind the Start, Stop, Test, Clear log and Licence buttons, and the auto-start
-// check that runs once after start-up.
+// The run commands: Start, Stop, the hotkey's and the command line's toggle, Test, and the
+// auto-start check that runs once after start-up.
 
 #include "keyboard/keyboard_notices.h"
-#include "ui/activity_log.h"
-#include "ui/app_ui.h"
+#include "ui/app_controller.h"
+#include "ui/dialogs.h"
 #include "ui/run_option_rules.h"
 #include "ui/test_press.h"
-#include "ui/theme.h"
 #include "unicode/unicode_text.h"
 
-#include <QDialog>
-#include <QFile>
-#include <QPlainTextEdit>
-#include <QStringDecoder>
+#include <QStringList>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -25,22 +20,14 @@ namespace pressiva::ui {
 
 namespace {
 
-constexpr int LICENSE_WIDTH_PX = 720;
-constexpr int LICENSE_HEIGHT_PX = 520;
-constexpr int LICENSE_MIN_WIDTH_PX = 520;
-constexpr int LICENSE_MIN_HEIGHT_PX = 360;
-constexpr int LICENSE_PADDING_PX = 14;
-constexpr int LICENSE_FONT_PT = 10;
-
 QString message_of(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
 QString joined(const std::vector<std::string>& keys) {
     QStringList names;
-    for (const auto& key : keys) {
+    for (const auto& key : keys)
         names << QString::fromStdString(key);
-    }
     return names.join(QStringLiteral(", "));
 }
 
@@ -91,99 +78,78 @@ RunSettings settings_in_force(const PressivaEngine& engine, RunSettings from_for
     return engine.is_running() ? engine.settings() : std::move(from_form);
 }
 
-// The licence text, or an error message for the box. Invalid UTF-8 counts as unreadable.
-struct LicenseText {
-    QString text;
-    QString error;
-};
-
-LicenseText read_license(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {{}, file.errorString()};
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return {{}, file.errorString()};
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        return {{}, QStringLiteral("The file is not valid UTF-8 text.")};
-    }
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return {text, {}};
-}
-
 } // namespace
 
-void AppUI::on_start() {
+void AppController::on_start() {
     try {
         on_save_profile();
-        const RunSettings settings = settings_in_force(*engine, _collect_run_settings_from_ui());
-
-        append_log(QStringLiteral("Settings applied:"), QStringLiteral("highlight"));
-        append_log(QStringLiteral("  \u2022 Keys: %1").arg(joined(settings.keys)));
-        append_log(QStringLiteral("  \u2022 Stop: %1")
-                       .arg(QString::fromStdString(unicode::to_upper(settings.stop_key))),
-                   QStringLiteral("warning"));
-        append_log(QStringLiteral("  \u2022 Mode: %1")
-                       .arg(QString::fromStdString(settings.interval_mode.text())));
-        append_log(mode_summary(settings));
-        for (const QString& line : run_option_summary(settings, _active_hotkey().trimmed()))
-            append_log(line);
-
-        _retry_hotkey();
-        engine->start(settings);
+        const RunSettings settings = settings_in_force(*engine_, _collect_run_settings_from_ui());
+        _log_settings_summary(settings);
+        retry_hotkey();
+        engine_->start(settings);
         _log_stop_key_notice_once();
     } catch (const std::exception& error) {
         const QString message = message_of(error);
-        dialogs_->show_error(this, QStringLiteral("Start failed"), message);
+        dialogs_.show_error(QStringLiteral("Start failed"), message);
         append_log(QStringLiteral("Start failed: %1").arg(message), QStringLiteral("error"));
     }
+}
+
+void AppController::_log_settings_summary(const RunSettings& settings) {
+    append_log(QStringLiteral("Settings applied:"), QStringLiteral("highlight"));
+    append_log(QStringLiteral("  \u2022 Keys: %1").arg(joined(settings.keys)));
+    append_log(QStringLiteral("  \u2022 Stop: %1")
+                   .arg(QString::fromStdString(unicode::to_upper(settings.stop_key))),
+               QStringLiteral("warning"));
+    append_log(QStringLiteral("  \u2022 Mode: %1")
+                   .arg(QString::fromStdString(settings.interval_mode.text())));
+    append_log(mode_summary(settings));
+    for (const QString& line : run_option_summary(settings, _active_hotkey().trimmed()))
+        append_log(line);
 }
 
 // Some desktops keep the held state of keys from this program (a Wayland session without
 // access to the keyboards): the run then stops only by the Stop button, which the user should
 // hear of once rather than wait for a stop key that never works.
-void AppUI::_log_stop_key_notice_once() {
-    if (stop_key_notice_logged_) {
+void AppController::_log_stop_key_notice_once() {
+    if (stop_key_notice_logged_)
         return;
-    }
-    const auto* notices = dynamic_cast<const keyboard::KeyboardNotices*>(&engine->keyboard());
-    if (notices == nullptr) {
+    const auto* notices = dynamic_cast<const keyboard::KeyboardNotices*>(&engine_->keyboard());
+    if (notices == nullptr)
         return;
-    }
     const std::string notice = notices->stop_key_notice();
-    if (notice.empty()) {
+    if (notice.empty())
         return;
-    }
     append_log(QString::fromStdString(notice), QStringLiteral("warning"));
     stop_key_notice_logged_ = true;
 }
 
-void AppUI::on_stop() {
-    engine->stop();
+void AppController::on_stop() {
+    engine_->stop();
 }
 
-void AppUI::on_test() {
-    if (test_press_) {
+void AppController::toggle_run() {
+    if (is_running())
+        on_stop();
+    else
+        on_start();
+}
+
+void AppController::on_test() {
+    if (test_press_)
         return; // one Test at a time: the key of the last one is still down
-    }
     try {
-        const RunSettings settings = settings_in_force(*engine, _collect_run_settings_from_ui());
+        const RunSettings settings = settings_in_force(*engine_, _collect_run_settings_from_ui());
         const std::string key = settings.keys.front();
-        keyboard::Keyboard& keys = engine->keyboard();
+        keyboard::Keyboard& keys = engine_->keyboard();
         if (!keys.is_available()) {
             throw keyboard::KeyboardError("Missing dependency: 'keyboard'. " +
                                           keys.unavailable_reason());
         }
         const keyboard::KeyCombination combination = keys.resolve(key);
         // A keyboard that is made when first used (Wayland) is ready before the press.
-        if (const std::string warning = keys.get_ready({}); !warning.empty()) {
+        if (const std::string warning = keys.get_ready({}); !warning.empty())
             append_log(QString::fromStdString(warning), QStringLiteral("warning"));
-        }
         test_press_ = std::make_unique<TestPress>(keys, combination, key);
         // Held as long as a run would hold it, on a timer: the window goes on meanwhile.
         QTimer::singleShot(std::chrono::milliseconds(std::max(0LL, settings.hold_ms)),
@@ -194,10 +160,9 @@ void AppUI::on_test() {
     }
 }
 
-void AppUI::_end_test_press() {
-    if (!test_press_) {
+void AppController::_end_test_press() {
+    if (!test_press_)
         return;
-    }
     const std::unique_ptr<TestPress> press = std::move(test_press_);
     try {
         press->release();
@@ -209,56 +174,12 @@ void AppUI::_end_test_press() {
     }
 }
 
-void AppUI::on_clear() {
-    activity_log->clear();
-    append_log(QStringLiteral("Log cleared"));
-}
-
-void AppUI::show_license() {
-    const LicenseText license = read_license(resource_path(QStringLiteral("LICENSE.txt")));
-    if (!license.error.isEmpty()) {
-        dialogs_->show_error(this, QStringLiteral("License"),
-                             QStringLiteral("Could not open LICENSE.txt\n\n%1").arg(license.error));
-        return;
-    }
-
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("license_dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("License"));
-    set_variant(dialog, Variant::Window);
-    dialog->resize(LICENSE_WIDTH_PX, LICENSE_HEIGHT_PX);
-    dialog->setMinimumSize(LICENSE_MIN_WIDTH_PX, LICENSE_MIN_HEIGHT_PX);
-    dialog->setWindowModality(Qt::ApplicationModal);
-
-    auto* view = new QPlainTextEdit(dialog);
-    view->setObjectName(QStringLiteral("license_text"));
-    set_variant(view, Variant::TextView);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    view->setWordWrapMode(QTextOption::WordWrap);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setFont(mono_font(LICENSE_FONT_PT));
-    view->setPlainText(license.text);
-    view->setReadOnly(true);
-
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(LICENSE_PADDING_PX, LICENSE_PADDING_PX, LICENSE_PADDING_PX,
-                               LICENSE_PADDING_PX);
-    layout->addWidget(view);
-
-    // show(), not exec(): the command returns at once while the dialog keeps the input.
-    dialog->show();
-}
-
-void AppUI::_maybe_autostart() {
+void AppController::_maybe_autostart() {
     try {
-        const QString name = store->get_active_name();
-        const storage::Profile profile = store->get_profile(name);
-        if (!profile.auto_start) {
+        const QString name = store_->get_active_name();
+        const storage::Profile profile = store_->get_profile(name);
+        if (!profile.auto_start)
             return;
-        }
         append_log(QStringLiteral("Auto-start enabled for '%1'. Starting\u2026").arg(name),
                    QStringLiteral("highlight"));
         on_start();
