@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake ninja-build pkg-config
+  ccache # rebuilds of unchanged sources, in other build folders and clones too
   qt6-base-dev libgl-dev libx11-dev libxcb1-dev libxtst-dev libxi-dev nlohmann-json3-dev
   libevdev-dev libxkbcommon-dev libfontconfig-dev xkb-data
   libxdamage-dev # the start-up bench only
