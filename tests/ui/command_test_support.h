@@ -84,6 +84,17 @@ inline LogEntry log_entry(const AppUI& window, const QString& text) {
     return {};
 }
 
+// The line with this text that the controller reported, or a failure.
+inline LogLine log_line(const ControllerHarness& ui, const QString& text) {
+    for (const LogLine& line : ui.log()) {
+        if (line.msg == text)
+            return line;
+    }
+    ADD_FAILURE() << "no log line '" << text.toStdString() << "' in:\n"
+                  << ui.log_texts().join(QLatin1Char('\n')).toStdString();
+    return {};
+}
+
 // Whether `expected` occur in `lines` in this order (other lines may stand between them).
 inline bool in_order(const QStringList& lines, const QStringList& expected) {
     qsizetype next = 0;

@@ -1,5 +1,6 @@
-// The Start, Stop, Test, Clear log and Licence buttons and the auto-start check, driven
-// through the window with the fake keyboard.
+// The Start, Stop, Test, Clear log and Licence commands and the auto-start check, with the fake
+// keyboard: what Start makes of the typed form and how the buttons follow a run, through the
+// window; the rest on the controller alone.
 
 #include "command_test_support.h"
 #include "ui_test_support.h"
@@ -160,17 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
                            "  \u2022 Stop after: 1 minute", "  \u2022 Hotkey: CTRL+F6"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(StartCommand, AnEmptyKeyFieldGivesTheSaveBoxThenTheStartBoxAndNoRun) {
-    WindowHarness ui(with_profiles({}));
-    AppUI& window = ui.window();
+TEST(StartCommand, ARefusedFormGivesTheSaveBoxThenTheStartBoxAndNoRun) {
+    ControllerHarness ui(with_profiles({}));
     ProfileWriteCounter writes(ui.app_data().profiles_path());
     std::vector<QStringList> log_while_open;
     ui.dialogs().while_open = [&](const DialogRecord&) {
-        log_while_open.push_back(log_lines(window));
+        log_while_open.push_back(ui.log_texts());
     };
 
-    type_into(widgets(window).keys_entry, QString());
-    click(widgets(window).start_btn);
+    ui.form_refusal = EMPTY_KEYS_MESSAGE;
+    ui.controller().on_start();
 
     using Kind = DialogRecord::Kind;
     ASSERT_EQ(ui.dialogs().shown,
@@ -183,23 +183,22 @@ TEST(StartCommand, AnEmptyKeyFieldGivesTheSaveBoxThenTheStartBoxAndNoRun) {
     EXPECT_FALSE(log_while_open[0].contains(save_failed));
     EXPECT_TRUE(log_while_open[1].contains(save_failed));
     EXPECT_FALSE(log_while_open[1].contains(start_failed));
-    ASSERT_TRUE(wait_for_log_line(window, start_failed));
-    EXPECT_TRUE(in_order(log_lines(window), {save_failed, start_failed}));
-    EXPECT_EQ(log_entry(window, start_failed).colour, ERROR_COLOUR);
-    EXPECT_FALSE(log_lines(window).contains(QStringLiteral("Settings applied:")));
+    ASSERT_TRUE(ui.wait_for_log_line(start_failed));
+    EXPECT_TRUE(in_order(ui.log_texts(), {save_failed, start_failed}));
+    EXPECT_EQ(log_line(ui, start_failed).level, QStringLiteral("error"));
+    EXPECT_FALSE(ui.log_texts().contains(QStringLiteral("Settings applied:")));
 
-    EXPECT_FALSE(window.controller().engine().is_running());
+    EXPECT_FALSE(ui.controller().is_running());
     EXPECT_TRUE(ui.keyboard().pressed_keys().empty());
     EXPECT_EQ(writes.writes(), 0);
 }
 
 TEST(StartCommand, WithoutAKeyboardSavesSummarisesAndReportsTheMissingFacility) {
-    WindowHarness ui(with_profiles({}));
-    AppUI& window = ui.window();
+    ControllerHarness ui(with_profiles({}));
     ui.keyboard().set_unavailable("Install the XTEST extension.");
     ProfileWriteCounter writes(ui.app_data().profiles_path());
 
-    click(widgets(window).start_btn);
+    ui.controller().on_start();
 
     ASSERT_EQ(ui.dialogs().shown.size(), 1U);
     EXPECT_EQ(ui.dialogs().shown[0].title, QStringLiteral("Start failed"));
@@ -208,11 +207,11 @@ TEST(StartCommand, WithoutAKeyboardSavesSummarisesAndReportsTheMissingFacility) 
         << ui.dialogs().shown[0].text.toStdString();
     EXPECT_EQ(writes.writes(), 1);
     ASSERT_TRUE(
-        wait_for_log_line(window, QStringLiteral("Start failed: ") + ui.dialogs().shown[0].text));
-    EXPECT_TRUE(in_order(log_lines(window), {QStringLiteral("Profile 'Default' saved"),
-                                             QStringLiteral("Settings applied:"),
-                                             QStringLiteral("  \u2022 Fixed: 13s")}));
-    EXPECT_FALSE(window.controller().engine().is_running());
+        ui.wait_for_log_line(QStringLiteral("Start failed: ") + ui.dialogs().shown[0].text));
+    EXPECT_TRUE(in_order(ui.log_texts(), {QStringLiteral("Profile 'Default' saved"),
+                                          QStringLiteral("Settings applied:"),
+                                          QStringLiteral("  \u2022 Fixed: 13s")}));
+    EXPECT_FALSE(ui.controller().is_running());
 }
 
 TEST(StartCommand, SummaryAndEngineShowTheStopKeyInTheSameUpperCase) {
@@ -256,7 +255,7 @@ enum class KeyboardFault { None, RejectsTheKey, Unavailable };
 
 struct TestCase {
     const char* label;
-    QString keys;
+    std::vector<std::string> keys; // empty: the form refuses the empty key list
     KeyboardFault fault;
     QString log_line;
     std::vector<std::string> presses;
@@ -269,22 +268,23 @@ void PrintTo(const TestCase& test_case, std::ostream* out) {
 class TestCommand : public ::testing::TestWithParam<TestCase> {};
 
 TEST_P(TestCommand, PressesTheFirstKeyOnceOrLogsWhyNot) {
-    WindowHarness ui(with_profiles({}));
-    AppUI& window = ui.window();
+    ControllerHarness ui(with_profiles({}));
     const TestCase& test_case = GetParam();
     if (test_case.fault == KeyboardFault::RejectsTheKey)
         ui.keyboard().reject("zz", "Unknown key name 'zz'");
     if (test_case.fault == KeyboardFault::Unavailable)
         ui.keyboard().set_unavailable("No X display.");
-    type_into(widgets(window).keys_entry, test_case.keys);
+    ui.form.settings.keys = test_case.keys;
+    if (test_case.keys.empty())
+        ui.form_refusal = EMPTY_KEYS_MESSAGE;
 
-    click(widgets(window).test_btn);
+    ui.controller().on_test();
 
     EXPECT_EQ(ui.keyboard().pressed_keys(), test_case.presses);
-    ASSERT_TRUE(wait_for_log_line(window, test_case.log_line));
+    ASSERT_TRUE(ui.wait_for_log_line(test_case.log_line));
     EXPECT_EQ(ui.keyboard().released_keys(), test_case.presses);
-    EXPECT_EQ(log_entry(window, test_case.log_line).colour,
-              test_case.presses.empty() ? ERROR_COLOUR : SUCCESS_COLOUR);
+    EXPECT_EQ(log_line(ui, test_case.log_line).level,
+              test_case.presses.empty() ? QStringLiteral("error") : QStringLiteral("success"));
     EXPECT_TRUE(ui.dialogs().shown.empty());
 }
 
@@ -292,85 +292,83 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TestCommand,
     ::testing::Values(
         TestCase{"first_key",
-                 "Space, e",
+                 {"space", "e"},
                  KeyboardFault::None,
                  QStringLiteral("Test pressed 'space'"),
                  {"space"}},
         TestCase{"empty_keys",
-                 "",
+                 {},
                  KeyboardFault::None,
                  QStringLiteral("Test failed: ") + EMPTY_KEYS_MESSAGE,
                  {}},
         TestCase{"rejected_key",
-                 "zz, e",
+                 {"zz", "e"},
                  KeyboardFault::RejectsTheKey,
                  QStringLiteral("Test failed: Unknown key name 'zz'"),
                  {}},
         TestCase{"no_keyboard",
-                 "e",
+                 {"e"},
                  KeyboardFault::Unavailable,
                  QStringLiteral("Test failed: Missing dependency: 'keyboard'. No X display."),
                  {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TestCommand, MakesTheKeyboardReadyBeforeItsPressAndLogsWhyItMayBeLost) {
-    WindowHarness ui(with_profiles({}));
-    AppUI& window = ui.window();
+    ControllerHarness ui(with_profiles({}));
     ui.keyboard().script_get_ready("the first presses may be lost");
     std::size_t ready_calls_at_press = 0;
     ui.keyboard().on_press(
         [&](const std::string&) { ready_calls_at_press = ui.keyboard().get_ready_calls(); });
-    type_into(widgets(window).keys_entry, QStringLiteral("e"));
 
-    click(widgets(window).test_btn);
+    ui.controller().on_test();
 
     EXPECT_EQ(ready_calls_at_press, 1u) << "pressed before the keyboard was ready";
-    ASSERT_TRUE(wait_for_log_line(window, QStringLiteral("Test pressed 'e'")));
-    EXPECT_EQ(log_entry(window, QStringLiteral("the first presses may be lost")).colour,
-              WARNING_COLOUR);
-    const QStringList lines = log_lines(window);
+    ASSERT_TRUE(ui.wait_for_log_line(QStringLiteral("Test pressed 'e'")));
+    EXPECT_EQ(log_line(ui, QStringLiteral("the first presses may be lost")).level,
+              QStringLiteral("warning"));
+    const QStringList lines = ui.log_texts();
     EXPECT_LT(lines.indexOf(QStringLiteral("the first presses may be lost")),
               lines.indexOf(QStringLiteral("Test pressed 'e'")));
 }
 
-// The window goes on while Test holds its key for the profile's hold; a second click then
-// presses nothing more, and a window closed during the hold lets the key go.
+// The program goes on while Test holds its key for the profile's hold; a second Test then
+// presses nothing more, and closing during the hold lets the key go.
 TEST(TestCommand, HoldsTheKeyForTheHoldOfTheForm) {
-    WindowHarness ui(with_profiles({}));
-    AppUI& window = ui.window();
-    type_into(widgets(window).keys_entry, QStringLiteral("space"));
-    type_into(widgets(window).hold_entry, QStringLiteral("60000"));
+    auto ui = std::make_unique<ControllerHarness>(with_profiles({}));
+    const std::shared_ptr<keyboard::FakeKeyboard> keyboard = ui->keyboard_shared();
+    ui->form.settings.keys = {"space"};
+    ui->form.settings.hold_ms = 60000;
 
-    click(widgets(window).test_btn);
-    EXPECT_EQ(ui.keyboard().keys_down(), std::vector<std::string>({"space"}));
+    ui->controller().on_test();
+    EXPECT_EQ(keyboard->keys_down(), std::vector<std::string>({"space"}));
     EXPECT_FALSE(wait_until([] { return false; }, std::chrono::milliseconds(300)));
-    EXPECT_EQ(ui.keyboard().keys_down(), std::vector<std::string>({"space"}));
-    click(widgets(window).test_btn);
-    EXPECT_EQ(ui.keyboard().pressed_keys(), std::vector<std::string>({"space"}));
-    EXPECT_FALSE(log_lines(window).contains(QStringLiteral("Test pressed 'space'")));
+    EXPECT_EQ(keyboard->keys_down(), std::vector<std::string>({"space"}));
+    ui->controller().on_test();
+    EXPECT_EQ(keyboard->pressed_keys(), std::vector<std::string>({"space"}));
+    EXPECT_FALSE(ui->log_texts().contains(QStringLiteral("Test pressed 'space'")));
 
-    window.close();
-    ui.destroy_window();
-    EXPECT_TRUE(ui.keyboard().keys_down().empty());
-    EXPECT_EQ(ui.keyboard().released_keys(), std::vector<std::string>({"space"}));
+    ui->controller().stop_for_close();
+    EXPECT_TRUE(keyboard->keys_down().empty());
+    ui.reset();
+    EXPECT_EQ(keyboard->released_keys(), std::vector<std::string>({"space"}));
 }
 
 TEST(TestCommand, DuringARunPressesOnceMoreAndLeavesTheRunAlone) {
-    WindowHarness ui(with_profiles({}));
-    AppUI& window = ui.window();
-    type_into(widgets(window).keys_entry, QStringLiteral("e, space"));
-    type_into(widgets(window).fixed_entry,
-              QStringLiteral("1000")); // no press of the run during the test
-    click(widgets(window).start_btn);
-    ASSERT_TRUE(wait_until([&] { return !widgets(window).keys_entry->isEnabled(); }));
+    ControllerHarness ui(with_profiles({}));
+    AppController& controller = ui.controller();
+    ui.form.settings.keys = {"e", "space"};
+    ui.form.settings.interval_fixed = 1000; // no press of the run during the test
+    controller.on_start();
+    ASSERT_TRUE(controller.is_running());
 
-    click(widgets(window).test_btn);
+    controller.on_test();
 
     EXPECT_EQ(ui.keyboard().pressed_keys(), std::vector<std::string>({"e"}));
-    EXPECT_TRUE(window.controller().engine().is_running());
-    EXPECT_EQ(window.controller().engine().settings().interval_fixed, 1000);
-    EXPECT_TRUE(wait_for_log_line(window, QStringLiteral("Test pressed 'e'")));
-    stop_and_wait(window);
+    EXPECT_TRUE(controller.is_running());
+    EXPECT_EQ(controller.engine().settings().interval_fixed, 1000);
+    EXPECT_TRUE(ui.wait_for_log_line(QStringLiteral("Test pressed 'e'")));
+    controller.on_stop();
+    ASSERT_TRUE(wait_until([&] { return !controller.is_running(); }));
 }
 
 TEST(ClearCommand, LeavesOnlyItsOwnLine) {
@@ -484,19 +482,19 @@ void PrintTo(const AutostartCase& autostart, std::ostream* out) {
 class Autostart : public ::testing::TestWithParam<AutostartCase> {};
 
 TEST_P(Autostart, FollowsTheStoredFlagOfTheActiveProfile) {
-    WindowHarness ui(with_profiles(work_profile(GetParam().members)));
-    AppUI& window = ui.window();
+    ControllerHarness ui(with_profiles(work_profile(GetParam().members)));
+    AppController& controller = ui.controller();
     // What the form shows does not count, only what is stored.
-    widgets(window).autostart_chk->setChecked(!widgets(window).autostart_chk->isChecked());
+    ui.form.auto_start = !ui.form.auto_start;
 
     if (GetParam().first_line) {
-        EXPECT_TRUE(wait_until(
-            [&] { return !log_lines(window).filter(*GetParam().first_line).isEmpty(); }));
+        EXPECT_TRUE(
+            wait_until([&] { return !ui.log_texts().filter(*GetParam().first_line).isEmpty(); }));
     } else {
         QTest::qWait(static_cast<int>(AFTER_AUTOSTART.count()));
     }
 
-    const QStringList lines = log_lines(window);
+    const QStringList lines = ui.log_texts();
     const auto autostart_lines = lines.filter(QStringLiteral("Auto-start"));
     if (!GetParam().first_line) {
         EXPECT_TRUE(autostart_lines.isEmpty()) << autostart_lines.join('\n').toStdString();
@@ -506,14 +504,15 @@ TEST_P(Autostart, FollowsTheStoredFlagOfTheActiveProfile) {
             << autostart_lines[0].toStdString();
     }
     if (GetParam().runs) {
-        EXPECT_EQ(log_entry(window, autostart_lines.value(0)).colour, HIGHLIGHT_COLOUR);
+        EXPECT_EQ(log_line(ui, autostart_lines.value(0)).level, QStringLiteral("highlight"));
         EXPECT_TRUE(in_order(
             lines, {QStringLiteral("Auto-start enabled for 'Work'. Starting\u2026"),
                     QStringLiteral("Profile 'Work' saved"), QStringLiteral("Settings applied:")}));
         EXPECT_TRUE(ui.keyboard().wait_for_presses(1, milliseconds(5000)));
-        stop_and_wait(window);
+        controller.on_stop();
+        ASSERT_TRUE(wait_until([&] { return !controller.is_running(); }));
     } else {
-        EXPECT_FALSE(window.controller().engine().is_running());
+        EXPECT_FALSE(controller.is_running());
         EXPECT_TRUE(ui.keyboard().pressed_keys().empty());
     }
 }
@@ -530,24 +529,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(AutostartAfterManualStart, ReportsTheRunningEngineAndLeavesTheRunAlone) {
-    WindowHarness ui(with_profiles(work_profile(R"("auto_start": true)")));
-    AppUI& window = ui.window();
+    ControllerHarness ui(with_profiles(work_profile(R"("auto_start": true)")));
+    AppController& controller = ui.controller();
 
-    click(widgets(window).start_btn); // well within the 900 ms
+    controller.on_start(); // well within the 900 ms
     const QString autostart_line = QStringLiteral("Auto-start enabled for 'Work'. Starting\u2026");
-    ASSERT_TRUE(wait_for_log_line(window, autostart_line));
+    ASSERT_TRUE(ui.wait_for_log_line(autostart_line));
     ASSERT_TRUE(wait_until(
-        [&] { return index_of_engine_line(log_lines(window), "Engine already running") >= 0; }));
+        [&] { return index_of_engine_line(ui.log_texts(), "Engine already running") >= 0; }));
 
-    const QStringList lines = log_lines(window);
+    const QStringList lines = ui.log_texts();
     const qsizetype already = index_of_engine_line(lines, "Engine already running");
-    EXPECT_EQ(log_entries(window)[already].colour, WARNING_COLOUR);
+    EXPECT_EQ(ui.log()[already].level, QStringLiteral("warning"));
     EXPECT_LT(lines.indexOf(autostart_line), lines.lastIndexOf("Settings applied:"));
     EXPECT_LT(lines.lastIndexOf("Settings applied:"), already);
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("\\] Engine started$"))).size(), 1);
-    EXPECT_TRUE(window.controller().engine().is_running());
+    EXPECT_TRUE(controller.is_running());
     EXPECT_TRUE(ui.dialogs().shown.empty());
-    stop_and_wait(window);
+    controller.on_stop();
+    ASSERT_TRUE(wait_until([&] { return !controller.is_running(); }));
 }
 
 } // namespace

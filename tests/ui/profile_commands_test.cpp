@@ -1,4 +1,6 @@
-// The profile list and the Save, Save As and Delete buttons, driven through the window.
+// The profile list and the Save, Save As and Delete commands: what they store, write, ask and
+// log, driven on the controller alone; what the list and the form show, driven through the
+// window.
 
 #include "command_test_support.h"
 #include "ui_test_support.h"
@@ -74,22 +76,21 @@ TEST(ProfileCommands, SaveStoresTheParsedFormAndLeavesTheFieldAsTyped) {
 }
 
 TEST(ProfileCommands, SaveOfARefusedFormShowsTheBoxThenLogsAndWritesNothing) {
-    WindowHarness ui;
-    AppUI& window = ui.window();
+    ControllerHarness ui;
     ProfileWriteCounter writes(ui.app_data().profiles_path());
     QStringList log_while_box_open;
-    ui.dialogs().while_open = [&](const DialogRecord&) { log_while_box_open = log_lines(window); };
+    ui.dialogs().while_open = [&](const DialogRecord&) { log_while_box_open = ui.log_texts(); };
 
-    type_into(widgets(window).keys_entry, QStringLiteral(" , "));
-    click(widgets(window).save_profile_btn);
+    ui.form_refusal = EMPTY_KEYS_MESSAGE;
+    ui.controller().on_save_profile();
 
     ASSERT_EQ(ui.dialogs().shown,
               std::vector<DialogRecord>({{DialogRecord::Kind::Error, QStringLiteral("Save failed"),
                                           EMPTY_KEYS_MESSAGE}}));
     const QString failure_line = QStringLiteral("Save failed: ") + EMPTY_KEYS_MESSAGE;
     EXPECT_FALSE(log_while_box_open.contains(failure_line));
-    ASSERT_TRUE(wait_for_log_line(window, failure_line));
-    EXPECT_EQ(log_entry(window, failure_line).colour, ERROR_COLOUR);
+    ASSERT_TRUE(ui.wait_for_log_line(failure_line));
+    EXPECT_EQ(log_line(ui, failure_line).level, QStringLiteral("error"));
     EXPECT_EQ(writes.writes(), 0);
 }
 
@@ -149,21 +150,21 @@ TEST(ProfileCommands, SaveAsPutsEachNewNameInTheStoresOrder) {
 class SaveAsWithoutAName : public ::testing::TestWithParam<QString> {};
 
 TEST_P(SaveAsWithoutAName, LeavesNoTrace) {
-    WindowHarness ui;
-    AppUI& window = ui.window();
+    ControllerHarness ui;
     run_posted_events();
-    const QStringList log_before = log_lines(window);
+    const QStringList log_before = ui.log_texts();
     ProfileWriteCounter writes(ui.app_data().profiles_path());
     ui.dialogs().prompt_answers = {GetParam()};
 
-    click(widgets(window).save_as_btn);
+    ui.controller().on_save_as();
     run_posted_events();
 
     EXPECT_EQ(ui.dialogs().shown.size(), 1U);
     EXPECT_EQ(writes.writes(), 0);
-    EXPECT_EQ(window.controller().store().list_profiles(), QStringList({"Default"}));
-    EXPECT_EQ(shown_profile_name(window), QStringLiteral("Default"));
-    EXPECT_EQ(log_lines(window), log_before);
+    EXPECT_EQ(ui.controller().store().list_profiles(), QStringList({"Default"}));
+    EXPECT_EQ(ui.controller().profile_names(), QStringList({"Default"}));
+    EXPECT_EQ(ui.shown_active_name(), QStringLiteral("Default"));
+    EXPECT_EQ(ui.log_texts(), log_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(CancelledOrBlank, SaveAsWithoutAName,
@@ -171,16 +172,16 @@ INSTANTIATE_TEST_SUITE_P(CancelledOrBlank, SaveAsWithoutAName,
                                            QStringLiteral("\t\u00a0\u3000")));
 
 TEST(ProfileCommands, DeleteOfDefaultIsNotAllowed) {
-    WindowHarness ui;
+    ControllerHarness ui;
     ProfileWriteCounter writes(ui.app_data().profiles_path());
 
-    click(widgets(ui.window()).delete_btn);
+    ui.controller().on_delete_profile();
 
     EXPECT_EQ(ui.dialogs().shown,
               std::vector<DialogRecord>({{DialogRecord::Kind::Info, QStringLiteral("Not allowed"),
                                           QStringLiteral("Default profile cannot be deleted.")}}));
     EXPECT_EQ(writes.writes(), 0);
-    EXPECT_EQ(ui.window().controller().store().list_profiles(), QStringList({"Default"}));
+    EXPECT_EQ(ui.controller().store().list_profiles(), QStringList({"Default"}));
 }
 
 TEST(ProfileCommands, DeleteConfirmedReturnsToDefaultAndShowsItsValues) {
@@ -206,16 +207,17 @@ TEST(ProfileCommands, DeleteConfirmedReturnsToDefaultAndShowsItsValues) {
 }
 
 TEST(ProfileCommands, DeleteDeclinedKeepsTheProfile) {
-    WindowHarness ui(with_profiles(TWO_PROFILES));
+    ControllerHarness ui(with_profiles(TWO_PROFILES));
     ProfileWriteCounter writes(ui.app_data().profiles_path());
     ui.dialogs().yes_no_answers = {false};
 
-    click(widgets(ui.window()).delete_btn);
+    ui.controller().on_delete_profile();
 
     EXPECT_EQ(ui.dialogs().shown.size(), 1U);
     EXPECT_EQ(writes.writes(), 0);
-    EXPECT_EQ(ui.window().controller().store().list_profiles(), QStringList({"Default", "Work"}));
-    EXPECT_EQ(shown_profile_name(ui.window()), QStringLiteral("Work"));
+    EXPECT_EQ(ui.controller().store().list_profiles(), QStringList({"Default", "Work"}));
+    EXPECT_EQ(ui.controller().profile_names(), QStringList({"Default", "Work"}));
+    EXPECT_EQ(ui.shown_active_name(), QStringLiteral("Work"));
 }
 
 TEST(ProfileCommands, PickingAProfileMakesItActiveAndReloadsItsStoredValues) {
@@ -290,7 +292,7 @@ TEST(ProfileCommands, PickingAndDeletingChangeOnlyTheEntriesConcerned) {
 struct FailedWriteCase {
     const char* label;
     QString title; // of the error box, and the start of the log line
-    std::function<void(WindowHarness&)> command;
+    std::function<void(ControllerHarness&)> command;
 };
 
 void PrintTo(const FailedWriteCase& c, std::ostream* out) {
@@ -299,14 +301,14 @@ void PrintTo(const FailedWriteCase& c, std::ostream* out) {
 
 class FailedProfileWrite : public ::testing::TestWithParam<FailedWriteCase> {};
 
-TEST_P(FailedProfileWrite, IsReportedLikeAFailedSaveAndTheWindowShowsWhatTheFileHolds) {
-    WindowHarness ui(with_profiles(TWO_PROFILES));
-    AppUI& window = ui.window();
+TEST_P(FailedProfileWrite, IsReportedLikeAFailedSaveAndShowsWhatTheFileHolds) {
+    ControllerHarness ui(with_profiles(TWO_PROFILES));
+    const storage::Profile work = ui.controller().store().get_profile(QStringLiteral("Work"));
     run_posted_events();
     QStringList log_while_box_open;
     ui.dialogs().while_open = [&](const DialogRecord& box) {
         if (box.kind == DialogRecord::Kind::Error)
-            log_while_box_open = log_lines(window);
+            log_while_box_open = ui.log_texts();
     };
     {
         DataFolderAway away(ui.app_data());
@@ -323,20 +325,20 @@ TEST_P(FailedProfileWrite, IsReportedLikeAFailedSaveAndTheWindowShowsWhatTheFile
         << box.text.toStdString();
     const QString failure_line = GetParam().title + QStringLiteral(": ") + box.text;
     EXPECT_FALSE(log_while_box_open.contains(failure_line)) << "logged before the box closed";
-    ASSERT_TRUE(wait_for_log_line(window, failure_line));
-    EXPECT_EQ(log_entry(window, failure_line).colour, ERROR_COLOUR);
-    EXPECT_FALSE(log_lines(window).contains(QStringLiteral("Profile 'Work' deleted")));
-    EXPECT_FALSE(log_lines(window).contains(QStringLiteral("Active profile changed to 'Default'")));
+    ASSERT_TRUE(ui.wait_for_log_line(failure_line));
+    EXPECT_EQ(log_line(ui, failure_line).level, QStringLiteral("error"));
+    EXPECT_FALSE(ui.log_texts().contains(QStringLiteral("Profile 'Work' deleted")));
+    EXPECT_FALSE(ui.log_texts().contains(QStringLiteral("Active profile changed to 'Default'")));
 
     // The list, the form and the store still show the file's state: "Work", active.
-    EXPECT_EQ(shown_profile_name(window), QStringLiteral("Work"));
-    EXPECT_EQ(window.controller().store().get_active_name(), QStringLiteral("Work"));
-    EXPECT_EQ(form_values(window), WORK_FORM);
-    EXPECT_EQ(widgets(window).profile_combo->count(), 2);
+    EXPECT_EQ(ui.shown_active_name(), QStringLiteral("Work"));
+    EXPECT_EQ(ui.controller().active_profile_name(), QStringLiteral("Work"));
+    EXPECT_EQ(ui.form, work);
+    EXPECT_EQ(ui.controller().profile_names(), QStringList({"Default", "Work"}));
 
     // A later write of something else carries out nothing of the failed command.
     ui.dialogs().prompt_answers = {QStringLiteral("Later")};
-    click(widgets(window).save_as_btn);
+    ui.controller().on_save_as();
     const QJsonObject stored = stored_document(ui.app_data())["profiles"].toObject();
     EXPECT_EQ(stored.keys(), QStringList({"Default", "Later", "Work"}));
 }
@@ -344,19 +346,18 @@ TEST_P(FailedProfileWrite, IsReportedLikeAFailedSaveAndTheWindowShowsWhatTheFile
 INSTANTIATE_TEST_SUITE_P(
     Commands, FailedProfileWrite,
     ::testing::Values(FailedWriteCase{"delete", QStringLiteral("Delete failed"),
-                                      [](WindowHarness& ui) {
+                                      [](ControllerHarness& ui) {
                                           ui.dialogs().yes_no_answers = {true};
-                                          click(widgets(ui.window()).delete_btn);
+                                          ui.controller().on_delete_profile();
                                       }},
                       FailedWriteCase{"pick_in_the_list", QStringLiteral("Selection failed"),
-                                      [](WindowHarness& ui) {
-                                          pick(widgets(ui.window()).profile_combo,
-                                               QStringLiteral("Default"));
+                                      [](ControllerHarness& ui) {
+                                          ui.controller().on_profile_selected(
+                                              QStringLiteral("Default"));
                                       }},
                       FailedWriteCase{"pick_in_the_tray_menu", QStringLiteral("Selection failed"),
-                                      [](WindowHarness& ui) {
-                                          ui.window().controller().pick_profile(
-                                              QStringLiteral("Default"));
+                                      [](ControllerHarness& ui) {
+                                          ui.controller().pick_profile(QStringLiteral("Default"));
                                       }}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -375,12 +376,12 @@ void PrintTo(const StartFileCase& c, std::ostream* out) {
 class StartUpWarning : public ::testing::TestWithParam<StartFileCase> {};
 
 TEST_P(StartUpWarning, NamesTheCopyOfAFileThatCouldNotBeRead) {
-    WindowHarness ui(with_profiles(GetParam().file));
+    ControllerHarness ui(with_profiles(GetParam().file));
     run_posted_events();
     const QStringList copies =
         QDir(QFileInfo(ui.app_data().profiles_path()).path())
             .entryList({QStringLiteral("profiles.json.broken-*")}, QDir::Files);
-    const QStringList lines = log_lines(ui.window());
+    const QStringList lines = ui.log_texts();
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("Pressiva — ") + APP_COPYRIGHT);
     EXPECT_EQ(lines[1], APP_LICENSE_HINT);
@@ -393,7 +394,7 @@ TEST_P(StartUpWarning, NamesTheCopyOfAFileThatCouldNotBeRead) {
     EXPECT_EQ(lines[2], QStringLiteral("profiles.json could not be read; it was kept as %1 and a "
                                        "new one was started.")
                             .arg(copies.front()));
-    EXPECT_EQ(log_entry(ui.window(), lines[2]).colour, WARNING_COLOUR);
+    EXPECT_EQ(log_line(ui, lines[2]).level, QStringLiteral("warning"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -430,23 +431,22 @@ class UnconvertibleProfile : public ::testing::TestWithParam<BrokenProfile> {
 protected:
     // The form shows the defaults, the log says which profile failed and why, and the stored
     // object is still the hand-edited one.
-    static void expect_defaults_shown_and_file_kept(WindowHarness& ui,
+    static void expect_defaults_shown_and_file_kept(ControllerHarness& ui,
                                                     const BrokenProfile& broken) {
-        AppUI& window = ui.window();
-        EXPECT_EQ(form_values(window), DEFAULT_FORM);
-        EXPECT_EQ(shown_profile_name(window), QStringLiteral("Work"));
+        EXPECT_EQ(ui.form, storage::Profile{});
+        EXPECT_EQ(ui.shown_active_name(), QStringLiteral("Work"));
         run_posted_events();
-        const auto entries = log_entries(window);
-        const auto error = std::find_if(entries.begin(), entries.end(), [](const LogEntry& e) {
-            return e.text.startsWith(QStringLiteral("Could not load profile 'Work': "));
+        const QList<LogLine>& log = ui.log();
+        const auto error = std::find_if(log.begin(), log.end(), [](const LogLine& line) {
+            return line.msg.startsWith(QStringLiteral("Could not load profile 'Work': "));
         });
-        ASSERT_NE(error, entries.end()) << log_lines(window).join('\n').toStdString();
+        ASSERT_NE(error, log.end()) << ui.log_texts().join('\n').toStdString();
         EXPECT_TRUE(
-            error->text.endsWith(QStringLiteral(". Showing default values; save to replace it.")))
-            << error->text.toStdString();
-        EXPECT_TRUE(error->text.contains(broken.reason)) << error->text.toStdString();
-        EXPECT_EQ(error->text.count(QStringLiteral("'Work'")), 1) << error->text.toStdString();
-        EXPECT_EQ(error->colour, ERROR_COLOUR);
+            error->msg.endsWith(QStringLiteral(". Showing default values; save to replace it.")))
+            << error->msg.toStdString();
+        EXPECT_TRUE(error->msg.contains(broken.reason)) << error->msg.toStdString();
+        EXPECT_EQ(error->msg.count(QStringLiteral("'Work'")), 1) << error->msg.toStdString();
+        EXPECT_EQ(error->level, QStringLiteral("error"));
         const QJsonObject stored = QJsonDocument::fromJson("{" + broken.member + "}").object();
         const QJsonObject work = stored_profile(ui.app_data(), "Work");
         for (auto it = stored.begin(); it != stored.end(); ++it)
@@ -454,30 +454,36 @@ protected:
     }
 };
 
-TEST_P(UnconvertibleProfile, AtStartUpTheWindowOpensWithDefaults) {
-    WindowHarness ui(with_profiles(profiles_with_broken_work(GetParam(), "Work")));
-    EXPECT_TRUE(ui.window().isVisible());
+TEST_P(UnconvertibleProfile, AtStartUpTheDefaultsAreShown) {
+    ControllerHarness ui(with_profiles(profiles_with_broken_work(GetParam(), "Work")));
     expect_defaults_shown_and_file_kept(ui, GetParam());
     // The notice and the licence hint still open the log; the error follows them.
-    const QStringList lines = log_lines(ui.window());
+    const QStringList lines = ui.log_texts();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], QStringLiteral("Pressiva — ") + APP_COPYRIGHT);
     EXPECT_EQ(lines[1], APP_LICENSE_HINT);
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Could not load profile 'Work': ")));
 }
 
-TEST_P(UnconvertibleProfile, OnSelectionTheWindowStaysUsable) {
-    WindowHarness ui(with_profiles(profiles_with_broken_work(GetParam(), "Default")));
-    AppUI& window = ui.window();
+TEST_P(UnconvertibleProfile, OnSelectionTheDefaultsAreShownAndSaveReplacesIt) {
+    ControllerHarness ui(with_profiles(profiles_with_broken_work(GetParam(), "Default")));
 
-    pick(widgets(window).profile_combo, QStringLiteral("Work"));
+    ui.controller().on_profile_selected(QStringLiteral("Work"));
     expect_defaults_shown_and_file_kept(ui, GetParam());
 
     // Saving over it replaces the broken object with the form's values.
-    click(widgets(window).save_profile_btn);
-    EXPECT_EQ(
-        window.controller().store().get_profile(QStringLiteral("Work")).settings.interval_fixed,
-        13);
+    ui.controller().on_save_profile();
+    EXPECT_EQ(ui.controller().store().get_profile(QStringLiteral("Work")).settings.interval_fixed,
+              13);
+}
+
+TEST(UnconvertibleProfileWindow, OpensWithTheDefaultsInTheForm) {
+    WindowHarness ui(with_profiles(R"({"active": "Work", "profiles": {
+        "Default": {"name": "Default", "keys": ["e"]},
+        "Work": {"name": "Work", "interval_fixed": "abc"}}})"));
+    EXPECT_TRUE(ui.window().isVisible());
+    EXPECT_EQ(form_values(ui.window()), DEFAULT_FORM);
+    EXPECT_EQ(shown_profile_name(ui.window()), QStringLiteral("Work"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
