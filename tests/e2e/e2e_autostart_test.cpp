@@ -3,8 +3,8 @@
 // close request ends the process with no key left held down.
 
 #include "child_process.h"
+#include "support/temp_dir.h"
 #include "support/x_key_recorder.h"
-#include "temp_dir.h"
 #include "x_test_display.h"
 
 #include <chrono>
@@ -18,6 +18,8 @@
 #include <vector>
 
 namespace pressiva::e2e {
+
+using test_support::TempDir;
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -8,7 +8,7 @@
 // nothing here needs a display.
 
 #include "child_process.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <chrono>
 #include <csignal>
@@ -26,6 +26,8 @@
 #include <vector>
 
 namespace pressiva::e2e {
+
+using test_support::TempDir;
 namespace {
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "child_process.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "x_test_display.h"
 
 #include <filesystem>
@@ -9,6 +9,8 @@
 #include <vector>
 
 namespace pressiva::e2e {
+
+using test_support::TempDir;
 
 // Launches of the real program that share one user's folders: a data folder (APPDATA), a
 // runtime folder (XDG_RUNTIME_DIR) and a working folder, all fresh and removed afterwards.

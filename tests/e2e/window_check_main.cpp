@@ -6,7 +6,7 @@
 // one; needs an X display with XTEST.
 
 #include "child_process.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "x_test_display.h"
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 namespace {
 
 using namespace pressiva::e2e;
+using pressiva::test_support::TempDir;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 

@@ -2,6 +2,7 @@
 // dump is written.
 
 #include "keyboard/guardian/fault_shutdown_unix.h"
+#include "support/temp_dir.h"
 
 #include <array>
 #include <csignal>
@@ -75,10 +76,8 @@ TEST(FaultShutdown, EndsTheChannelBeforeTheCoreIsWritten) {
     if (pattern.starts_with('|') || core.rlim_max < DUMPED_BYTES) {
         GTEST_SKIP() << "core dumps go to a program here, or are limited";
     }
-    std::string folder_pattern =
-        (std::filesystem::temp_directory_path() / "pressiva-fault-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder_pattern.data()), nullptr);
-    const std::filesystem::path folder = folder_pattern;
+    const test_support::TempDir scratch("pressiva-fault");
+    const std::filesystem::path& folder = scratch.path();
 
     Channel channel;
     const pid_t pid = fork();
@@ -101,7 +100,6 @@ TEST(FaultShutdown, EndsTheChannelBeforeTheCoreIsWritten) {
     const std::uintmax_t written_at_the_end = bytes_in(folder);
     EXPECT_EQ(terminating_signal(pid), SIGABRT);
     const std::uintmax_t written = bytes_in(folder);
-    std::filesystem::remove_all(folder);
     if (written < DUMPED_BYTES) {
         GTEST_SKIP() << "no core was written to the working folder";
     }

@@ -2,6 +2,7 @@
 
 #include "storage/profile.h"
 #include "storage/profiles_file.h"
+#include "support/scoped_env.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -14,29 +15,13 @@
 
 namespace pressiva::storage::testing {
 
-// Sets an environment variable for the lifetime of the object and restores it afterwards.
-class ScopedEnv {
+// The shared scoped environment variable, taking the byte arrays these tests build their
+// values in.
+class ScopedEnv : public test_support::ScopedEnv {
 public:
-    ScopedEnv(const char* name, const std::optional<QByteArray>& value) : name_(name) {
-        if (qEnvironmentVariableIsSet(name)) {
-            old_ = qgetenv(name);
-        }
-        set(value);
-    }
-    ~ScopedEnv() { set(old_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void set(const std::optional<QByteArray>& value) {
-        if (value) {
-            qputenv(name_, *value);
-        } else {
-            qunsetenv(name_);
-        }
-    }
-    const char* name_;
-    std::optional<QByteArray> old_;
+    ScopedEnv(const char* name, const std::optional<QByteArray>& value)
+        : test_support::ScopedEnv(name, value ? std::optional<std::string>(value->toStdString())
+                                              : std::nullopt) {}
 };
 
 inline QByteArray read_bytes(const QString& path) {

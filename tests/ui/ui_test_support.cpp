@@ -69,18 +69,9 @@ QString ScriptedDialogs::prompt_text(const QString& title, const QString& label)
 
 // ---- TempAppData -------------------------------------------------------------------------
 
-TempAppData::TempAppData() {
-    if (qEnvironmentVariableIsSet("APPDATA"))
-        old_value_ = qgetenv("APPDATA");
-    qputenv("APPDATA", QFile::encodeName(dir_.path()));
-}
+TempAppData::TempAppData() : appdata_("APPDATA", QFile::encodeName(dir_.path()).toStdString()) {}
 
-TempAppData::~TempAppData() {
-    if (old_value_)
-        qputenv("APPDATA", *old_value_);
-    else
-        qunsetenv("APPDATA");
-}
+TempAppData::~TempAppData() = default;
 
 QString TempAppData::profiles_path() const {
     return dir_.path() + QStringLiteral("/Pressiva/profiles.json");

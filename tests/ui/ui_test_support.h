@@ -7,6 +7,7 @@
 #include "engine/pressiva_engine.h"
 #include "keyboard/fake/fake_hotkey_registrar.h"
 #include "keyboard/fake/fake_keyboard.h"
+#include "support/scoped_env.h"
 #include "ui/app_controller.h"
 #include "ui/app_ui.h"
 #include "ui/combo_text.h"
@@ -83,7 +84,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    std::optional<QByteArray> old_value_;
+    test_support::ScopedEnv appdata_;
 };
 
 // While it lives, the data folder is moved away, so that every write of the profiles file

@@ -1,5 +1,6 @@
 #include "keyboard/linux/device_setup.h"
 #include "keyboard/linux/file_descriptor.h"
+#include "support/temp_dir.h"
 
 #include <array>
 #include <chrono>
@@ -35,11 +36,6 @@ const std::string ENTRY = "c13:68";
 class Scene {
 public:
     Scene() {
-        char pattern[] = "/tmp/pressiva-udev-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            throw std::runtime_error("cannot make a scratch folder");
-        }
-        directory = pattern;
         std::array<int, 2> ends{};
         if (::pipe2(ends.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
             throw std::runtime_error("cannot make a pipe");
@@ -51,7 +47,6 @@ public:
         if (writer.joinable()) {
             writer.join();
         }
-        std::filesystem::remove_all(directory);
     }
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -85,7 +80,8 @@ public:
             {device.get(), directory, ENTRY, Clock::now() + timeout, settle}, std::move(cancel));
     }
 
-    std::string directory;
+    test_support::TempDir folder{"pressiva-udev"};
+    std::string directory = folder.str();
     FileDescriptor device;
     FileDescriptor kernel;
     std::thread writer;

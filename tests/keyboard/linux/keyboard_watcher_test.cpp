@@ -1,5 +1,6 @@
 #include "keyboard/linux/keyboard_watcher.h"
 #include "memory_devices.h"
+#include "support/temp_dir.h"
 
 #include <cerrno>
 #include <chrono>
@@ -27,15 +28,7 @@ constexpr auto CHANGE_TIMEOUT = std::chrono::seconds(10);
 // that closing the other end unplugs it.
 class KeyboardWatcherTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pressiva-input-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override {
-        watcher.reset();
-        std::filesystem::remove_all(directory);
-    }
+    void TearDown() override { watcher.reset(); }
 
     // What the device at `name` will be once the watcher opens it.
     void prepare(const std::string& name, std::initializer_list<EvdevCode> keys,
@@ -76,7 +69,8 @@ protected:
 
     bool held(EvdevCode code) const { return watcher->held_keys()->any_down({code}); }
 
-    std::string directory;
+    test_support::TempDir folder{"pressiva-input"};
+    std::string directory = folder.str();
     std::unique_ptr<KeyboardWatcher> watcher;
 
 private:

@@ -1,4 +1,5 @@
 #include "keyboard/linux/udev_database.h"
+#include "support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,13 +19,6 @@ TEST(UdevEntryName, IsTheCharacterDevicesNumber) {
 // A scratch folder standing in for udev's database.
 class UdevEntryWatchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pressiva-udev-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(directory); }
-
     // Writes `name` as udev does: under a temporary name, then renamed into place.
     void write_entry(const std::string& name) const {
         const std::filesystem::path temporary = directory + "/.#" + name + "XXXX";
@@ -37,7 +31,8 @@ protected:
         return ::poll(&wait, 1, 0) == 1;
     }
 
-    std::string directory;
+    test_support::TempDir folder{"pressiva-udev"};
+    std::string directory = folder.str();
 };
 
 TEST_F(UdevEntryWatchTest, FindsTheEntryWrittenBeforeOrAfterItBeganAndNoOther) {

@@ -4,6 +4,7 @@
 #include "holding_process.h"
 #include "keyboard/x11/x11_keyboard.h"
 #include "keymap_tools.h"
+#include "support/temp_dir.h"
 #include "support/x_key_recorder.h"
 
 #include <csignal>
@@ -95,32 +96,21 @@ INSTANTIATE_TEST_SUITE_P(Endings, HeldKeysOfAnEndingProcess,
                                          EndCase{"exit", 0, "exit 0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A folder of the test's own, removed with what it holds.
-class TempFolder {
+// A folder of the test's own that holds executable shell scripts.
+class ScriptFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pressiva-guardian-XXXXXX");
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
 
     // An executable shell script `name` with `body`.
     std::filesystem::path script(const std::string& name, const std::string& body) const {
-        const std::filesystem::path file = path_ / name;
+        const std::filesystem::path file = folder_.path() / name;
         std::ofstream(file) << "#!/bin/sh\n" << body;
         std::filesystem::permissions(file, std::filesystem::perms::owner_all);
         return file;
     }
 
 private:
-    std::filesystem::path path_;
+    test_support::TempDir folder_{"pressiva-guardian"};
 };
 
 class X11GuardianTest : public testing::Test {
@@ -136,7 +126,7 @@ protected:
     }
 
     XKeyRecorder recorder;
-    TempFolder folder;
+    ScriptFolder folder;
 };
 
 const std::string NOTICE_START = "Pressiva's guardian, which lets go of held keys if Pressiva is "

@@ -1,5 +1,6 @@
 #include "keyboard/x11/x11_keyboard.h"
 #include "scratch_x_server.h"
+#include "support/scoped_env.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -8,31 +9,7 @@
 namespace pressiva::keyboard::x11 {
 namespace {
 
-// Sets or clears an environment variable for the length of a scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        apply(value);
-    }
-    ~ScopedEnvironment() { apply(old_); }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    void apply(const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name_, value->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 void expect_unavailable(Keyboard& keyboard, const std::string& reason_start) {
     ASSERT_FALSE(keyboard.is_available());
@@ -52,14 +29,14 @@ void expect_unavailable(Keyboard& keyboard, const std::string& reason_start) {
 }
 
 TEST(X11Availability, SystemKeyboardOnAMissingDisplayNamesIt) {
-    const ScopedEnvironment display("DISPLAY", ":3999");
+    const ScopedEnv display("DISPLAY", ":3999");
     const std::unique_ptr<Keyboard> keyboard = create_system_keyboard();
     expect_unavailable(*keyboard, "No X display: cannot open display ':3999'. Pressiva needs a "
                                   "running X11 session");
 }
 
 TEST(X11Availability, SystemKeyboardWithoutDisplaySaysToSetIt) {
-    const ScopedEnvironment display("DISPLAY", std::nullopt);
+    const ScopedEnv display("DISPLAY", std::nullopt);
     const std::unique_ptr<Keyboard> keyboard = create_system_keyboard();
     expect_unavailable(*keyboard, "No X display: DISPLAY is not set.");
 }
