@@ -45,6 +45,9 @@ XVFB_SCREEN=1920x1080x24 not_under_wine=$not_under_wine scripts/with-xvfb.sh bas
   prefix=$(mktemp -d "${TMPDIR:-/tmp}/pressiva-wine.XXXXXX")
   trap "wine_session_stop; rm -rf \"\$prefix\"" EXIT
   wine_prefix_start "$prefix"
+  # With no window manager, each window that a test shows costs Wine about two seconds (a
+  # window test took 1.9 to 2.5 s, and 0.1 to 0.3 s with openbox running).
+  window_manager_start
   if ! cmake/run-with-wine.sh --dll-dir "$PWD/$build_dir/deploy/bin" \
     "$build_dir/tests/keyboard/windows/sendinput_check.exe"; then
     echo "test-windows: Wine on this machine does not let a program inject keys and read them" >&2

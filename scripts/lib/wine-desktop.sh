@@ -1,6 +1,7 @@
 # Helpers of the scripts that use Windows programs under Wine as a user would, on the X display
 # in DISPLAY (a private Xvfb, see scripts/with-xvfb.sh). Sourced, not run.
 #
+#   window_manager_start   a window manager (openbox) on the display
 #   desktop_start          a window manager (openbox) and a system tray (trayer) on the display
 #   wine_prefix_start DIR  a fresh 64-bit Wine prefix in DIR with its server kept running (so
 #                          "wineserver -w" would wait for ever after it)
@@ -13,19 +14,23 @@
 
 desktop_pids=()
 
-desktop_start() {
+window_manager_start() {
   openbox >/dev/null 2>&1 &
-  desktop_pids+=($!)
-  # A tray on the screen's edge that docks other programs' icons (the X system tray protocol,
-  # which Wine serves for Windows programs' notification-area icons).
-  trayer --edge top --align right --widthtype request --height 24 --transparent false \
-    >/dev/null 2>&1 &
   desktop_pids+=($!)
   local _
   for _ in $(seq 1 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05
   done
+}
+
+desktop_start() {
+  window_manager_start
+  # A tray on the screen's edge that docks other programs' icons (the X system tray protocol,
+  # which Wine serves for Windows programs' notification-area icons).
+  trayer --edge top --align right --widthtype request --height 24 --transparent false \
+    >/dev/null 2>&1 &
+  desktop_pids+=($!)
 }
 
 wine_prefix_start() {
