@@ -161,7 +161,8 @@ int main(int argc, char* argv[]) {
         int fixed = 20;
         const double save_s = median_seconds(
             [&] {
-                widgets(*window).fixed_entry->setText(QString::number(++fixed));
+                window->findChild<QLineEdit*>(QStringLiteral("fixed_entry"))
+                    ->setText(QString::number(++fixed));
                 QApplication::processEvents();
             },
             [&] {
@@ -169,7 +170,8 @@ int main(int argc, char* argv[]) {
                 QApplication::processEvents();
             });
         // The file has no "Default", which the load adds.
-        const bool listed_all = widgets(*window).profile_combo->count() == count + 1;
+        const bool listed_all =
+            window->findChild<QComboBox*>(QStringLiteral("profile_combo"))->count() == count + 1;
         window.reset();
         std::printf("%10ld %10.3f %10.3f %10.3f %10.3f %14.2f%s\n", count, store_s, kept_s,
                     window_s, save_s, window_s * 1e6 / static_cast<double>(count),

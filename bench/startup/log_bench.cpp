@@ -105,7 +105,7 @@ int main(int argc, char* argv[]) {
     pressiva::ui::AppUI window(std::move(deps));
     window.show();
     QApplication::processEvents();
-    widgets(window).log_text->clear();
+    window.findChild<QPlainTextEdit*>(QStringLiteral("log_text"))->clear();
 
     int lines = 0;
     fill_to(window, lines, EARLY_LINES);
@@ -126,6 +126,6 @@ int main(int argc, char* argv[]) {
     std::printf("resident memory: %.1f MiB after %d lines, %.1f MiB after %d lines (the log "
                 "holds %d lines; bar: no growth beyond noise)\n",
                 late_rss / 1024.0, LATE_LINES, longest_rss / 1024.0, LONGEST_LINES,
-                widgets(window).log_text->blockCount() - 1);
+                window.findChild<QPlainTextEdit*>(QStringLiteral("log_text"))->blockCount() - 1);
     return 0;
 }

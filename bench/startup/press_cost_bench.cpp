@@ -158,8 +158,8 @@ int main(int argc, char* argv[]) {
     pressiva::ui::AppUI window(std::move(deps));
     window.show();
     QApplication::processEvents();
-    widgets(window).keys_entry->setText(QStringLiteral("shift"));
-    widgets(window).fixed_entry->setText(QStringLiteral("1"));
+    window.findChild<QLineEdit*>(QStringLiteral("keys_entry"))->setText(QStringLiteral("shift"));
+    window.findChild<QLineEdit*>(QStringLiteral("fixed_entry"))->setText(QStringLiteral("1"));
 
     std::printf("CPU per press (us), %d presses a round, interval %lld ms, hold %lld ms\n", presses,
                 static_cast<long long>(SECOND.count()), static_cast<long long>(HOLD.count()));
