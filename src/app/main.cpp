@@ -6,9 +6,9 @@
 #include "app/launch_actions.h"
 #include "app/process_setup.h"
 #include "app/single_instance.h"
+#include "app/startup/display_start_guard.h"
 #include "storage/app_paths.h"
 #include "ui/app_ui.h"
-#include "ui/display_check.h"
 #include "ui/font_warm_up.h"
 #include "ui/frame_buffer_warm_up.h"
 #include "ui/window_destroyed_watch.h"
@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
     const app::LaunchRequest& request = command_line.request;
     ui::FontWarmUp fonts; // meanwhile: the toolkit, the running copy, the profiles
 
-    std::optional<ui::DisplayStartGuard> display_guard(std::in_place);
+    std::optional<app::startup::DisplayStartGuard> display_guard(std::in_place);
     QApplication application(argc, argv);
     display_guard.reset(); // the toolkit has reached the display
     // The fonts' second stage uses Qt's font database: it ends before the QApplication does.
