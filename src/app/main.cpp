@@ -7,9 +7,9 @@
 #include "app/process_setup.h"
 #include "app/single_instance.h"
 #include "app/startup/display_start_guard.h"
+#include "app/startup/font_warm_up.h"
 #include "storage/app_paths.h"
 #include "ui/app_ui.h"
-#include "ui/font_warm_up.h"
 #include "ui/frame_buffer_warm_up.h"
 #include "ui/window_destroyed_watch.h"
 
@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
     if (command_line.outcome != app::CommandLine::Outcome::launch)
         return app::report(command_line);
     const app::LaunchRequest& request = command_line.request;
-    ui::FontWarmUp fonts; // meanwhile: the toolkit, the running copy, the profiles
+    app::startup::FontWarmUp fonts; // meanwhile: the toolkit, the running copy, the profiles
 
     std::optional<app::startup::DisplayStartGuard> display_guard(std::in_place);
     QApplication application(argc, argv);
