@@ -8,9 +8,9 @@
 #include "app/single_instance.h"
 #include "app/startup/display_start_guard.h"
 #include "app/startup/font_warm_up.h"
+#include "app/startup/frame_buffer_warm_up.h"
 #include "storage/app_paths.h"
 #include "ui/app_ui.h"
-#include "ui/frame_buffer_warm_up.h"
 #include "ui/window_destroyed_watch.h"
 
 #include <QApplication>
@@ -79,7 +79,7 @@ int main(int argc, char* argv[]) {
         return start_failure(error);
     }
     // Meanwhile: the window's frame buffer, which its first paint fills.
-    std::optional<ui::FrameBufferWarmUp> frame_buffer;
+    std::optional<app::startup::FrameBufferWarmUp> frame_buffer;
     if (!request.minimized)
         frame_buffer.emplace(*window);
     app::CloseRequests close_requests;
