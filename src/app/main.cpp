@@ -9,9 +9,9 @@
 #include "app/startup/display_start_guard.h"
 #include "app/startup/font_warm_up.h"
 #include "app/startup/frame_buffer_warm_up.h"
+#include "app/startup/window_destroyed_watch.h"
 #include "storage/app_paths.h"
 #include "ui/app_ui.h"
-#include "ui/window_destroyed_watch.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -86,8 +86,9 @@ int main(int argc, char* argv[]) {
     QObject::connect(&close_requests, &app::CloseRequests::close_requested, window.get(),
                      [&window] { app::close_on_request(*window); });
     // A window destroyed by another program cannot come back: the program ends, and its run.
-    ui::WindowDestroyedWatch destroyed_watch(*window);
-    QObject::connect(&destroyed_watch, &ui::WindowDestroyedWatch::destroyed_by_another_program,
+    app::startup::WindowDestroyedWatch destroyed_watch(*window);
+    QObject::connect(&destroyed_watch,
+                     &app::startup::WindowDestroyedWatch::destroyed_by_another_program,
                      window.get(), [&window] { app::close_on_request(*window); });
     QString listen_error;
     if (!instance.primary->listen(
