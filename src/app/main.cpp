@@ -6,6 +6,7 @@
 #include "app/launch_actions.h"
 #include "app/process_setup.h"
 #include "app/single_instance.h"
+#include "app/startup/after_first_frame.h"
 #include "app/startup/display_start_guard.h"
 #include "app/startup/font_warm_up.h"
 #include "app/startup/frame_buffer_warm_up.h"
@@ -78,6 +79,8 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& error) {
         return start_failure(error);
     }
+    // Its icon and the tray icon wait for the first frame.
+    app::startup::finish_after_first_frame(*window);
     // Meanwhile: the window's frame buffer, which its first paint fills.
     std::optional<app::startup::FrameBufferWarmUp> frame_buffer;
     if (!request.minimized)
