@@ -14,9 +14,10 @@
 // would be counted otherwise).
 
 #include "../startup/resident_memory.h"
+#include "app/startup/after_first_frame.h"
+#include "app/startup/free_heap.h"
 #include "keyboard/fake/fake_keyboard.h"
 #include "storage/profile_store.h"
-#include "ui/after_first_frame.h"
 #include "ui/app_ui.h"
 
 #include <QApplication>
@@ -92,7 +93,7 @@ int measure_memory(long count) {
     const long after_kib = resident_kib("/proc/self/status");
     // The window hands the heap's free memory back after its first frame; what stays is the
     // store's own.
-    pressiva::ui::release_free_heap();
+    pressiva::app::startup::release_free_heap();
     const long kept_kib = resident_kib("/proc/self/status");
     const double per_profile = (after_kib - before_kib) * 1024.0 / static_cast<double>(count);
     const auto per = [count](qint64 bytes) {
@@ -154,6 +155,7 @@ int main(int argc, char* argv[]) {
             pressiva::ui::AppUIDeps deps;
             deps.controller.keyboard = std::make_shared<pressiva::keyboard::FakeKeyboard>();
             window = std::make_unique<pressiva::ui::AppUI>(std::move(deps));
+            pressiva::app::startup::finish_after_first_frame(*window); // as the program does
             window->show();
             QApplication::processEvents();
         });

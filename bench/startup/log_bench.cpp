@@ -7,6 +7,7 @@
 // Bars: flat (the later cost about the same as the earlier one), and the resident memory after
 // 200 000 lines no more than after 100 000 plus noise.
 
+#include "app/startup/after_first_frame.h"
 #include "keyboard/fake/fake_keyboard.h"
 #include "resident_memory.h"
 #include "ui/app_ui.h"
@@ -103,6 +104,7 @@ int main(int argc, char* argv[]) {
     pressiva::ui::AppUIDeps deps;
     deps.controller.keyboard = std::make_shared<pressiva::keyboard::FakeKeyboard>();
     pressiva::ui::AppUI window(std::move(deps));
+    pressiva::app::startup::finish_after_first_frame(window); // as the program does
     window.show();
     QApplication::processEvents();
     window.findChild<QPlainTextEdit*>(QStringLiteral("log_text"))->clear();

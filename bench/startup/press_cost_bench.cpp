@@ -10,6 +10,7 @@
 // window; while the window runs, the bench waits in its event loop without polling.
 // usage: scripts/with-xvfb.sh <build>/bench/startup/press_cost_bench [presses a round]
 
+#include "app/startup/after_first_frame.h"
 #include "keyboard/keyboard.h"
 #include "ui/app_ui.h"
 
@@ -156,6 +157,7 @@ int main(int argc, char* argv[]) {
     pressiva::ui::AppUIDeps deps;
     deps.controller.engine_timing.second = SECOND;
     pressiva::ui::AppUI window(std::move(deps));
+    pressiva::app::startup::finish_after_first_frame(window); // as the program does
     window.show();
     QApplication::processEvents();
     window.findChild<QLineEdit*>(QStringLiteral("keys_entry"))->setText(QStringLiteral("shift"));

@@ -6,12 +6,13 @@
 #include "app/launch_actions.h"
 #include "app/process_setup.h"
 #include "app/single_instance.h"
+#include "app/startup/after_first_frame.h"
+#include "app/startup/display_start_guard.h"
+#include "app/startup/font_warm_up.h"
+#include "app/startup/frame_buffer_warm_up.h"
+#include "app/startup/window_destroyed_watch.h"
 #include "storage/app_paths.h"
 #include "ui/app_ui.h"
-#include "ui/display_check.h"
-#include "ui/font_warm_up.h"
-#include "ui/frame_buffer_warm_up.h"
-#include "ui/window_destroyed_watch.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -44,9 +45,9 @@ int main(int argc, char* argv[]) {
     if (command_line.outcome != app::CommandLine::Outcome::launch)
         return app::report(command_line);
     const app::LaunchRequest& request = command_line.request;
-    ui::FontWarmUp fonts; // meanwhile: the toolkit, the running copy, the profiles
+    app::startup::FontWarmUp fonts; // meanwhile: the toolkit, the running copy, the profiles
 
-    std::optional<ui::DisplayStartGuard> display_guard(std::in_place);
+    std::optional<app::startup::DisplayStartGuard> display_guard(std::in_place);
     QApplication application(argc, argv);
     display_guard.reset(); // the toolkit has reached the display
     // The fonts' second stage uses Qt's font database: it ends before the QApplication does.
@@ -78,16 +79,19 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& error) {
         return start_failure(error);
     }
+    // Its icon and the tray icon wait for the first frame.
+    app::startup::finish_after_first_frame(*window);
     // Meanwhile: the window's frame buffer, which its first paint fills.
-    std::optional<ui::FrameBufferWarmUp> frame_buffer;
+    std::optional<app::startup::FrameBufferWarmUp> frame_buffer;
     if (!request.minimized)
         frame_buffer.emplace(*window);
     app::CloseRequests close_requests;
     QObject::connect(&close_requests, &app::CloseRequests::close_requested, window.get(),
                      [&window] { app::close_on_request(*window); });
     // A window destroyed by another program cannot come back: the program ends, and its run.
-    ui::WindowDestroyedWatch destroyed_watch(*window);
-    QObject::connect(&destroyed_watch, &ui::WindowDestroyedWatch::destroyed_by_another_program,
+    app::startup::WindowDestroyedWatch destroyed_watch(*window);
+    QObject::connect(&destroyed_watch,
+                     &app::startup::WindowDestroyedWatch::destroyed_by_another_program,
                      window.get(), [&window] { app::close_on_request(*window); });
     QString listen_error;
     if (!instance.primary->listen(

@@ -1,18 +1,12 @@
 #include "storage/app_paths.h"
 
+#include "storage/base_folder.h"
 #include "storage/profile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <filesystem>
 #include <system_error>
-
-#ifdef Q_OS_UNIX
-#include <pwd.h>
-#include <unistd.h>
-#include <vector>
-#endif
 
 namespace pressiva::storage {
 namespace {
@@ -36,51 +30,6 @@ QString why_mkpath_failed(const QString& folder) {
         return QString::fromLocal8Bit(error.message());
     }
     return QStringLiteral("the folder could not be created");
-}
-
-#ifdef Q_OS_UNIX
-// A folder named by an environment variable, as its bytes name it. Qt decodes file names from
-// the locale's encoding and puts U+FFFD in place of bytes that are not text in it; such a path
-// names another folder, so it is refused instead of used.
-QString folder_from_bytes(const char* variable, const QByteArray& bytes) {
-    const QString folder = QFile::decodeName(bytes);
-    if (QFile::encodeName(folder) != bytes) {
-        throw StorageError(QStringLiteral("The folder in %1 ('%2') is not valid text in this "
-                                          "system's encoding; Pressiva cannot use it")
-                               .arg(QLatin1String(variable), folder)
-                               .toStdString());
-    }
-    return folder;
-}
-
-// The home folder from the user database: a session started without HOME still has one, and
-// the file-system root is never it.
-QString home_from_user_database() {
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
-        found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
-        throw StorageError("HOME is not set and the user database names no home folder");
-    }
-    return folder_from_bytes("the user database", QByteArray(found->pw_dir));
-}
-#endif
-
-QString base_folder() {
-#ifdef Q_OS_UNIX
-    if (const QByteArray appdata = qgetenv("APPDATA"); !appdata.isEmpty()) {
-        return folder_from_bytes("APPDATA", appdata);
-    }
-    if (const QByteArray home = qgetenv("HOME"); !home.isEmpty()) {
-        return folder_from_bytes("HOME", home);
-    }
-    return home_from_user_database();
-#else
-    const QString appdata = qEnvironmentVariable("APPDATA");
-    return appdata.isEmpty() ? QDir::homePath() : appdata;
-#endif
 }
 
 } // namespace

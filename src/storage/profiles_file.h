@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QtGlobal>
 #include <optional>
 #include <string>
 
@@ -12,12 +11,9 @@
 // of content that cannot be used.
 namespace pressiva::storage {
 
-// The platform's text-file line separator.
-#ifdef Q_OS_WIN
-inline constexpr const char* FILE_LINE_SEPARATOR = "\r\n";
-#else
-inline constexpr const char* FILE_LINE_SEPARATOR = "\n";
-#endif
+// The platform's text-file line separator (file_line_separator_unix.cpp,
+// file_line_separator_windows.cpp).
+extern const char* const FILE_LINE_SEPARATOR;
 
 // Deeper documents are refused as unusable: writing JSON back recurses once per level, and
 // no profiles file needs more than a handful.

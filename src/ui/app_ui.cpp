@@ -3,7 +3,6 @@
 
 #include "ui/app_ui.h"
 
-#include "ui/after_first_frame.h"
 #include "ui/logo_image.h"
 #include "ui/own_key_presses.h"
 #include "ui/qt_dialogs.h"
@@ -55,14 +54,6 @@ AppUI::AppUI(AppUIDeps deps)
     window_palette.setColor(QPalette::Window, theme.bg);
     setPalette(window_palette);
 
-    // Decoding the icon's images and handing them to the window system costs several
-    // milliseconds that the first frame does not need.
-    run_after_first_frame(this, [this] {
-        _load_window_icon();
-        _show_tray();
-        release_free_heap(); // what the first frame and the icon's conversions left free
-    });
-
     logo_image_ = std::async(std::launch::async, read_logo_image,
                              resource_path(QStringLiteral("assets/logo.png")));
     controller_ = std::make_unique<AppController>(*dialogs_, std::move(deps.controller));
@@ -83,6 +74,11 @@ AppUI::~AppUI() {
     // the widgets exist; no report reaches them afterwards.
     tray_.reset();
     controller_.reset();
+}
+
+void AppUI::finish_start_up() {
+    _load_window_icon();
+    _show_tray();
 }
 
 void AppUI::_load_window_icon() {

@@ -63,8 +63,14 @@ public:
     ~AppUI() override;
 
     AppController& controller() { return *controller_; }
-    // The tray icon; null without a tray, and until the window's first frame.
+    // The tray icon; null without a tray, and until finish_start_up().
     TrayIcon* tray_icon() const { return tray_ ? tray_->icon() : nullptr; }
+
+    // The start-up steps that the first frame does not need, for the program to take once that
+    // frame is on screen: loads the window icon, whose images take several milliseconds to
+    // decode and hand to the window system, and puts up the tray icon where the desktop has a
+    // tray. Once.
+    void finish_start_up();
 
     // The path of a data file under this window's resource base.
     QString resource_path(const QString& relative) const;
@@ -118,7 +124,7 @@ private:
     QPixmap logo_img; // null when the logo could not be loaded
     std::unique_ptr<AppController> controller_;
     TrayIconFactory tray_factory_;
-    std::unique_ptr<TrayController> tray_; // null until the window's first frame
+    std::unique_ptr<TrayController> tray_; // null until finish_start_up()
 
     StatusPill* status_pill_ = nullptr;
     ProfilesCard* profiles_card_ = nullptr;

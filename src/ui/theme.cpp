@@ -1,5 +1,7 @@
 #include "ui/theme.h"
 
+#include "ui/platform_fonts.h"
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStyle>
@@ -15,13 +17,7 @@ namespace {
 // colour pictures, which are faster to draw than the full font's large ones; on Windows, whose
 // text engines draw no such pictures, it holds outlines traced from them. The system's emoji
 // family follows for any other symbol.
-#ifdef Q_OS_WIN
-const QStringList SYMBOL_FAMILIES = {QStringLiteral("Pressiva Symbols"),
-                                     QStringLiteral("Segoe UI Emoji")};
-#else
-const QStringList SYMBOL_FAMILIES = {QStringLiteral("Pressiva Symbols"),
-                                     QStringLiteral("Noto Color Emoji")};
-#endif
+const QStringList SYMBOL_FAMILIES = {QStringLiteral("Pressiva Symbols"), system_emoji_family()};
 
 // The emoji families come last so that symbol glyphs missing from the text fonts (💾, 🧩, 📊)
 // are drawn in colour instead of as empty boxes.
@@ -29,18 +25,10 @@ const QStringList SANS_TEXT_FAMILIES = {QStringLiteral("DejaVu Sans"), QStringLi
 const QStringList MONO_TEXT_FAMILIES = {QStringLiteral("DejaVu Sans Mono"),
                                         QStringLiteral("monospace")};
 
-// The design's own faces lead the lists. Elsewhere than on Windows they are seldom installed,
-// and a missing first family costs every font a failed match and a sorted fallback query of
-// fontconfig before the next family is tried, which slowed the first frame by about a
-// millisecond; the face chosen is the same without them.
+// The design's own faces lead the lists where they are installed (design_face_installed).
 QStringList families_led_by(const QString& design_face, const QStringList& text_families) {
-#ifdef Q_OS_WIN
-    const bool installed = true;
-#else
-    const bool installed = QFontDatabase::families().contains(design_face, Qt::CaseInsensitive);
-#endif
     QStringList families;
-    if (installed)
+    if (design_face_installed(design_face))
         families << design_face;
     return families + text_families + SYMBOL_FAMILIES;
 }

@@ -2,6 +2,7 @@
 // registrar grabbing the key on the root window, and another X client holding the keyboard
 // focus while XTEST presses the combination.
 
+#include "app/startup/after_first_frame.h"
 #include "keyboard/x11/x11_keyboard.h"
 #include "support/x_key_recorder.h"
 #include "ui/hotkey_binding.h"
@@ -32,6 +33,7 @@ protected:
         idle.second = 1h;
         deps.controller.engine_timing = idle;
         window_ = std::make_unique<AppUI>(std::move(deps));
+        app::startup::finish_after_first_frame(*window_);
         window_->show();
         run_posted_events();
         ASSERT_EQ(window_->controller().hotkey_binding().bound_key(), QStringLiteral("ctrl+f7"))

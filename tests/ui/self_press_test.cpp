@@ -2,6 +2,7 @@
 // real X11 keyboard injecting through XTEST, and the window holding the keyboard focus, as
 // when a user clicks Test or Start and leaves Pressiva in front.
 
+#include "app/startup/after_first_frame.h"
 #include "ui_test_support.h"
 
 #include <QKeyEvent>
@@ -52,6 +53,7 @@ protected:
         quick.second = 100ms;
         deps.controller.engine_timing = quick;
         window_ = std::make_unique<AppUI>(std::move(deps));
+        app::startup::finish_after_first_frame(*window_);
         window_->show();
         window_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));

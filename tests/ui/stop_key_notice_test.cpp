@@ -1,5 +1,6 @@
 // A keyboard that cannot see held keys on this desktop: Start says so once, as a warning.
 
+#include "app/startup/after_first_frame.h"
 #include "command_test_support.h"
 #include "keyboard/keyboard_notices.h"
 #include "ui_test_support.h"
@@ -25,6 +26,7 @@ struct NoticeWindow {
         deps.dialogs = std::make_unique<ScriptedDialogs>();
         deps.controller.engine_timing = fast_timing();
         window = std::make_unique<AppUI>(std::move(deps));
+        app::startup::finish_after_first_frame(*window);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }

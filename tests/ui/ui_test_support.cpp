@@ -1,5 +1,6 @@
 #include "ui_test_support.h"
 
+#include "app/startup/after_first_frame.h"
 #include "ui/combo_text.h"
 #include "ui/form_error.h"
 #include "ui/run_options_form.h"
@@ -122,6 +123,7 @@ WindowHarness::WindowHarness(WindowOptions options)
         return std::unique_ptr<TrayIcon>();
     };
     window_ = std::make_unique<AppUI>(std::move(deps));
+    app::startup::finish_after_first_frame(*window_); // as the program does
     if (options.show) {
         window_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

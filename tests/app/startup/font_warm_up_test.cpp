@@ -2,7 +2,7 @@
 // must end whether or not its second stage was asked for. Each test runs in a process of its own
 // (one per test), so no window has registered the symbol font before.
 
-#include "ui/font_warm_up.h"
+#include "app/startup/font_warm_up.h"
 #include "ui/theme.h"
 #include "ui_test_support.h"
 
@@ -13,7 +13,8 @@
 #include <memory>
 #include <thread>
 
-using namespace pressiva::ui;
+using pressiva::app::startup::FontWarmUp;
+using pressiva::ui::ui_font;
 using pressiva::ui::testing::families_drawing;
 
 namespace {

@@ -2,18 +2,18 @@
 // starts minimized (which a window manager keeps unmapped, so it does not paint until it is
 // restored), and never for a window that goes before it is shown.
 
-#include "ui/after_first_frame.h"
+#include "app/startup/after_first_frame.h"
 #include "ui_test_support.h"
 
 #include <QEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
-namespace pressiva::ui {
+namespace pressiva::app::startup {
 namespace {
 
-using testing::run_posted_events;
-using testing::wait_until;
+using ui::testing::run_posted_events;
+using ui::testing::wait_until;
 
 TEST(AfterFirstFrame, RunsOnceAfterTheFirstPaint) {
     QWidget window;
@@ -66,4 +66,4 @@ TEST(AfterFirstFrame, NothingRunsForAWindowDestroyedBeforeItPaints) {
 }
 
 } // namespace
-} // namespace pressiva::ui
+} // namespace pressiva::app::startup

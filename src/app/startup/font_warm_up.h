@@ -3,7 +3,7 @@
 #include <future>
 #include <thread>
 
-namespace pressiva::ui {
+namespace pressiva::app::startup {
 
 // Prepares the window's text on a thread of its own, in two stages, so that building the window
 // does not wait for it:
@@ -14,7 +14,8 @@ namespace pressiva::ui {
 //     the design's fonts, while the program claims its instance and reads its profiles.
 // Both are the process's own whichever thread loads them first: Qt finds them ready. (Qt's font
 // engines and glyphs belong to the thread that loads them; the thread's own are dropped.) Where
-// the platform keeps no font configuration (Windows), no thread is started.
+// the platform keeps no font configuration (Windows: font_warm_up_none.cpp), no thread is
+// started.
 class FontWarmUp {
 public:
     FontWarmUp();
@@ -37,4 +38,4 @@ private:
     std::thread loader_;
 };
 
-} // namespace pressiva::ui
+} // namespace pressiva::app::startup

@@ -1,29 +1,14 @@
-#include "ui/window_destroyed_watch.h"
+#include "app/startup/window_destroyed_watch.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QWidget>
-
-#if defined(PRESSIVA_HAS_XCB)
 #include <xcb/xproto.h>
-#endif
 
-namespace pressiva::ui {
-
-WindowDestroyedWatch::WindowDestroyedWatch(QWidget& window, QObject* parent)
-    : QObject(parent), window_(window) {
-    QCoreApplication::instance()->installNativeEventFilter(this);
-}
-
-WindowDestroyedWatch::~WindowDestroyedWatch() {
-    if (QCoreApplication* application = QCoreApplication::instance())
-        application->removeNativeEventFilter(this);
-}
+namespace pressiva::app::startup {
 
 bool WindowDestroyedWatch::nativeEventFilter(const QByteArray& event_type, void* message,
                                              qintptr* result) {
     Q_UNUSED(result);
-#if defined(PRESSIVA_HAS_XCB)
     if (event_type != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -37,11 +22,7 @@ bool WindowDestroyedWatch::nativeEventFilter(const QByteArray& event_type, void*
     if (current != 0 && destroyed->window == current)
         QMetaObject::invokeMethod(this, &WindowDestroyedWatch::destroyed_by_another_program,
                                   Qt::QueuedConnection);
-#else
-    Q_UNUSED(event_type);
-    Q_UNUSED(message);
-#endif
     return false; // the toolkit sees the event too
 }
 
-} // namespace pressiva::ui
+} // namespace pressiva::app::startup

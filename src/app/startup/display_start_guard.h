@@ -1,16 +1,8 @@
 #pragma once
 
-#include <QtGlobal>
 #include <memory>
-#include <string>
 
-namespace pressiva::ui {
-
-// Why this process cannot show a window, as one line for the user ("Pressiva needs a desktop
-// session: no X display at ':99'."), or an empty text when it can. Connects to the display to
-// find out. Only the X11 case is checked: other platforms (Windows, Wayland, offscreen) always
-// pass.
-std::string missing_display_reason();
+namespace pressiva::app::startup {
 
 // Stands by while the toolkit starts (around the construction of the QApplication). The
 // toolkit's own failure to reach the display is an abort that advises reinstalling; under the
@@ -32,4 +24,4 @@ private:
     std::unique_ptr<HeldMessages> held_;
 };
 
-} // namespace pressiva::ui
+} // namespace pressiva::app::startup

@@ -1,15 +1,14 @@
-#include "ui/after_first_frame.h"
+#include "app/startup/after_first_frame.h"
+
+#include "app/startup/free_heap.h"
+#include "ui/app_ui.h"
 
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
-namespace pressiva::ui {
+namespace pressiva::app::startup {
 
 namespace {
 
@@ -49,10 +48,11 @@ void run_after_first_frame(QWidget* window, std::function<void()> action) {
     new FirstFrameWatcher(window, std::move(action));
 }
 
-void release_free_heap() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+void finish_after_first_frame(ui::AppUI& window) {
+    run_after_first_frame(&window, [&window] {
+        window.finish_start_up();
+        release_free_heap();
+    });
 }
 
-} // namespace pressiva::ui
+} // namespace pressiva::app::startup

@@ -1,6 +1,6 @@
 // The watch for a window destroyed by another program, on the X display of the test run (Xvfb).
 
-#include "ui/window_destroyed_watch.h"
+#include "app/startup/window_destroyed_watch.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -15,7 +15,7 @@
 #include <X11/Xlib.h>
 // clang-format on
 
-using pressiva::ui::WindowDestroyedWatch;
+using pressiva::app::startup::WindowDestroyedWatch;
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 class QWidget;
 
-namespace pressiva::ui {
+namespace pressiva::app::startup {
 
 // Reports when another program destroys a window's native window behind the toolkit's back
 // (xdotool windowclose, a window manager's clean-up): the window is gone for good and cannot
 // be shown again, so the program should end as if it was closed instead of running on unseen.
 // The native windows that the toolkit destroys itself (when it replaces one) are not reported.
-// X11 only: elsewhere nothing is reported.
+// X11 only (window_destroyed_watch_x11.cpp): elsewhere nothing is reported.
 class WindowDestroyedWatch : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 
@@ -31,4 +31,4 @@ private:
     QWidget& window_;
 };
 
-} // namespace pressiva::ui
+} // namespace pressiva::app::startup

@@ -2,7 +2,7 @@
 // memory before the window's first paint, and that paint draws into the same buffer instead of
 // making one of its own.
 
-#include "ui/frame_buffer_warm_up.h"
+#include "app/startup/frame_buffer_warm_up.h"
 
 #include <QBackingStore>
 #include <QGuiApplication>
@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-using pressiva::ui::FrameBufferWarmUp;
+using pressiva::app::startup::FrameBufferWarmUp;
 
 namespace {
 

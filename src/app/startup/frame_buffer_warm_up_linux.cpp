@@ -1,4 +1,4 @@
-#include "ui/frame_buffer_warm_up.h"
+#include "app/startup/frame_buffer_warm_up.h"
 
 #include <QBackingStore>
 #include <QGuiApplication>
@@ -6,16 +6,12 @@
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
-
-#ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #include <unistd.h>
-#endif
 
-namespace pressiva::ui {
+namespace pressiva::app::startup {
 
 FrameBufferWarmUp::FrameBufferWarmUp(QWidget& window) {
-#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
     // Other platforms allocate their buffers when painting begins (Wayland) or own them in
     // another way: only X11's frame buffer exists before the first paint.
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !window.isWindow())
@@ -48,18 +44,6 @@ FrameBufferWarmUp::FrameBufferWarmUp(QWidget& window) {
     mapper_ = std::thread([begin, end] {
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
     });
-#else
-    Q_UNUSED(window);
-#endif
 }
 
-FrameBufferWarmUp::~FrameBufferWarmUp() {
-    wait();
-}
-
-void FrameBufferWarmUp::wait() {
-    if (mapper_.joinable())
-        mapper_.join();
-}
-
-} // namespace pressiva::ui
+} // namespace pressiva::app::startup

@@ -1,53 +1,18 @@
-#include "ui/display_check.h"
+#include "app/startup/display_start_guard.h"
+
+#include "app/startup/missing_display.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-#include <X11/Xlib.h>
-#endif
-
-namespace pressiva::ui {
-
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-
-namespace {
-
-// Whether Qt is going to use X11: no other platform named, and no Wayland session to prefer.
-bool uses_x11() {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty())
-        return platform.startsWith("xcb");
-    return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-} // namespace
-
-std::string missing_display_reason() {
-    if (!uses_x11())
-        return {};
-    const QByteArray name = qgetenv("DISPLAY");
-    if (name.isEmpty())
-        return "Pressiva needs a desktop session: no X display (DISPLAY is not set).";
-    Display* display = XOpenDisplay(name.constData());
-    if (!display)
-        return "Pressiva needs a desktop session: no X display at '" + name.toStdString() + "'.";
-    XCloseDisplay(display);
-    return {};
-}
-
-#else
-
-std::string missing_display_reason() {
-    return {};
-}
-
-#endif
+namespace pressiva::app::startup {
 
 namespace {
 
@@ -155,4 +120,4 @@ DisplayStartGuard::~DisplayStartGuard() {
     held_->pass_on_all();
 }
 
-} // namespace pressiva::ui
+} // namespace pressiva::app::startup

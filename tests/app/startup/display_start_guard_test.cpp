@@ -1,7 +1,7 @@
 // The guard around the toolkit's start: what happens to the toolkit's messages while it
 // stands by, and how a fatal message ends the process.
 
-#include "ui/display_check.h"
+#include "app/startup/display_start_guard.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,7 +10,7 @@
 
 namespace {
 
-using pressiva::ui::DisplayStartGuard;
+using pressiva::app::startup::DisplayStartGuard;
 
 QStringList& received() {
     static QStringList messages;
