@@ -32,9 +32,9 @@ if [[ "${PRESSIVA_SKIP_WINDOWS:-0}" != 1 ]]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest perl
     qt6-base-dev-tools wine64 wine openbox trayer xdotool imagemagick bc unzip wixl)
 fi
-# The fuzzers and the sanitizer runs of CI.
+# The fuzzers, the sanitizer runs and the layout and clang-tidy checks of CI.
 if [[ "${PRESSIVA_WITH_CLANG:-0}" == 1 ]]; then
-  packages+=(clang libclang-rt-14-dev clang-format)
+  packages+=(clang libclang-rt-14-dev clang-format clang-tidy)
 fi
 
 missing=()

@@ -80,12 +80,15 @@ public:
     // from the watcher's own thread, so that a caller can sleep instead of polling is_pressed.
     // Null when this keyboard is meant to be read with is_pressed. Throws KeyboardError, saying
     // why, when it would watch but cannot on this system; is_pressed still works then.
+    // NOLINTBEGIN(performance-unnecessary-value-param): the watchers that override it keep
+    // `on_change`; a keyboard without one only drops it.
     virtual std::unique_ptr<KeyWatcher> watch(const KeyCombination& keys,
                                               std::function<void(bool held)> on_change) {
         (void)keys;
         (void)on_change;
         return nullptr;
     }
+    // NOLINTEND(performance-unnecessary-value-param)
 };
 
 // The keyboard of the platform this program runs on: X11 with XTEST on Linux, SendInput on

@@ -14,7 +14,7 @@ namespace {
 // the locale's encoding and puts U+FFFD in place of bytes that are not text in it; such a path
 // names another folder, so it is refused instead of used.
 QString folder_from_bytes(const char* variable, const QByteArray& bytes) {
-    const QString folder = QFile::decodeName(bytes);
+    QString folder = QFile::decodeName(bytes);
     if (QFile::encodeName(folder) != bytes) {
         throw StorageError(QStringLiteral("The folder in %1 ('%2') is not valid text in this "
                                           "system's encoding; Pressiva cannot use it")

@@ -4,6 +4,8 @@
 #include "storage/json_conversions.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,15 +32,14 @@ void insert_member(Json& object, std::size_t place, const std::string& name, Jso
     auto& members = object.get_ref<Json::object_t&>();
     Json::object_t rebuilt;
     rebuilt.reserve(members.size() + 1);
-    std::size_t index = 0;
-    for (auto& member : members) {
-        if (index++ == place) {
-            rebuilt.emplace_back(name, std::move(value));
-        }
-        rebuilt.emplace_back(member.first, std::move(member.second));
+    const auto split =
+        std::next(members.begin(), static_cast<std::ptrdiff_t>(std::min(place, members.size())));
+    for (auto member = members.begin(); member != split; ++member) {
+        rebuilt.emplace_back(member->first, std::move(member->second));
     }
-    if (place >= members.size()) {
-        rebuilt.emplace_back(name, std::move(value));
+    rebuilt.emplace_back(name, std::move(value));
+    for (auto member = split; member != members.end(); ++member) {
+        rebuilt.emplace_back(member->first, std::move(member->second));
     }
     members = std::move(rebuilt);
 }

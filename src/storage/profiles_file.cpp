@@ -104,7 +104,7 @@ std::string serialize_profiles_document(const Json& document, const char* newlin
     // ensure_ascii writes every character above U+007E, and U+007F itself, as a lower-case
     // \u escape (surrogate pairs above U+FFFF), so no raw line break can occur inside a
     // string: every '\n' in the output is a line separator.
-    const std::string text = document.dump(2, ' ', true, Json::error_handler_t::replace);
+    std::string text = document.dump(2, ' ', true, Json::error_handler_t::replace);
     const std::string_view separator(newline);
     if (separator == "\n") {
         return text;
@@ -265,7 +265,7 @@ QString keep_file_as_found(const QString& path, const std::optional<QByteArray>&
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int attempt = 1; attempt <= MAX_COPY_NAME_ATTEMPTS; ++attempt) {
-        const QString copy_path = copy_name(path, stamp, attempt);
+        QString copy_path = copy_name(path, stamp, attempt);
         if (bytes ? write_new_file(copy_path, *bytes) : move_to_new_name(path, copy_path)) {
             return copy_path;
         }

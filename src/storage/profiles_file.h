@@ -30,6 +30,7 @@ std::string serialize_profiles_document(const Json& document, const char* newlin
 std::optional<Json> parse_profiles_bytes(const QByteArray& bytes, bool* repeated_name = nullptr);
 
 // What reading the profiles file found.
+// NOLINTNEXTLINE(bugprone-exception-escape): takes the implicit constructor for a noexcept one
 struct ProfilesFileContent {
     enum class State {
         missing,  // nothing at the path

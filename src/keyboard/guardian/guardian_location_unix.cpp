@@ -18,7 +18,7 @@ std::filesystem::path installed_guardian_program() {
     // (PRESSIVA_GUARDIAN_FROM_BINDIR: from bin/ to libexec/pressiva/, as the install
     // rules put them).
     const std::filesystem::path beside = folder / NAME;
-    const std::filesystem::path installed =
+    std::filesystem::path installed =
         (folder / PRESSIVA_GUARDIAN_FROM_BINDIR / NAME).lexically_normal();
     for (const std::filesystem::path& candidate : {beside, installed}) {
         if (std::filesystem::is_regular_file(candidate, error)) {

@@ -239,6 +239,7 @@ std::unique_ptr<GuardianProcess> start_guardian(const GuardianLaunch& launch, Sh
     std::vector<std::string> words{program};
     words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         argv.push_back(word.data());
     }

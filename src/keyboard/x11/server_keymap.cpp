@@ -4,6 +4,7 @@
 
 #include <X11/XKBlib.h>
 #include <array>
+#include <cstddef>
 
 namespace pressiva::keyboard::x11 {
 
@@ -19,8 +20,10 @@ KeyboardMap fetch_keyboard_map(Display* display) {
         return KeyboardMap(static_cast<Keycode>(min_keycode), 0, {});
     }
     const KeySym* first = keysyms.get();
+    const std::size_t size =
+        static_cast<std::size_t>(count) * static_cast<std::size_t>(keysyms_per_keycode);
     return KeyboardMap(static_cast<Keycode>(min_keycode), keysyms_per_keycode,
-                       std::vector<KeySym>(first, first + count * keysyms_per_keycode));
+                       std::vector<KeySym>(first, first + size));
 }
 
 KeycodeBits query_keys_down(Display* display) {
