@@ -7,7 +7,11 @@
 // and every round counts the CPU time of this process (CLOCK_PROCESS_CPUTIME_ID) and of the X
 // server's main thread (/proc/<pid>/schedstat) over its presses, divided by the presses made.
 // The loop runs while the window is shown and idle, so both figures include the same idle
-// window; while the window runs, the bench waits in its event loop without polling.
+// window; while the window runs, the bench waits in its event loop without polling. The keys
+// of both go to a window of the bench's own that holds the keyboard focus, as they go to the
+// application that Pressiva presses keys for, and the window has drawn its first frame and done
+// the work that follows it before the first round. The window thread's share is shown on its
+// own: the rest of the process is the engine's worker and the threads of Qt and the keyboard.
 // usage: scripts/with-xvfb.sh <build>/bench/startup/press_cost_bench [presses a round]
 
 #include "app/startup/after_first_frame.h"
@@ -43,10 +47,12 @@ constexpr auto SECOND = 50ms;
 constexpr auto HOLD = 30ms;
 constexpr int ROUNDS = 3;
 constexpr int DEFAULT_PRESSES = 200;
+// Time for the first frame, the work after it and the focus change to be over.
+constexpr auto SETTLE = 1s;
 
-std::chrono::nanoseconds process_cpu() {
+std::chrono::nanoseconds cpu_clock(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
@@ -74,23 +80,31 @@ std::chrono::nanoseconds server_cpu(const std::string& schedstat) {
     return std::chrono::nanoseconds(ns);
 }
 
+// CPU per press in microseconds: of this process, of its window's thread (the one that the
+// bench runs on) alone, and of the X server.
 struct Cost {
     double own_us;
+    double window_thread_us;
     double server_us;
 };
 
 struct Meter {
     std::string schedstat;
     std::chrono::nanoseconds own{};
+    std::chrono::nanoseconds window_thread{};
     std::chrono::nanoseconds server{};
     void start() {
-        own = process_cpu();
+        own = cpu_clock(CLOCK_PROCESS_CPUTIME_ID);
+        window_thread = cpu_clock(CLOCK_THREAD_CPUTIME_ID);
         server = server_cpu(schedstat);
     }
     Cost per_press(int presses) const {
-        return {std::chrono::duration<double, std::micro>(process_cpu() - own).count() / presses,
-                std::chrono::duration<double, std::micro>(server_cpu(schedstat) - server).count() /
-                    presses};
+        const auto per_press = [presses](std::chrono::nanoseconds spent) {
+            return std::chrono::duration<double, std::micro>(spent).count() / presses;
+        };
+        return {per_press(cpu_clock(CLOCK_PROCESS_CPUTIME_ID) - own),
+                per_press(cpu_clock(CLOCK_THREAD_CPUTIME_ID) - window_thread),
+                per_press(server_cpu(schedstat) - server)};
     }
 };
 
@@ -107,6 +121,19 @@ Cost reference_loop(Display* display, Meter& meter, int presses) {
         std::this_thread::sleep_until(due + HOLD);
     }
     return meter.per_press(presses);
+}
+
+// An input-only window of the bench's own that takes the keyboard focus: it stands for the
+// application that the keys are meant for, and selects no events, so the server drops them.
+void focus_elsewhere(Display* display) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window target = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0,
+                                        InputOnly, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapWindow(display, target);
+    XSync(display, False); // viewable before it can take the focus
+    XSetInputFocus(display, target, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
 }
 
 // Lets the window's event loop run for `duration` without polling it: the bench itself must
@@ -159,22 +186,23 @@ int main(int argc, char* argv[]) {
     pressiva::ui::AppUI window(std::move(deps));
     pressiva::app::startup::finish_after_first_frame(window); // as the program does
     window.show();
-    QApplication::processEvents();
+    focus_elsewhere(display);
+    run_event_loop_for(SETTLE);
     window.findChild<QLineEdit*>(QStringLiteral("keys_entry"))->setText(QStringLiteral("shift"));
     window.findChild<QLineEdit*>(QStringLiteral("fixed_entry"))->setText(QStringLiteral("1"));
 
     std::printf("CPU per press (us), %d presses a round, interval %lld ms, hold %lld ms\n", presses,
                 static_cast<long long>(SECOND.count()), static_cast<long long>(HOLD.count()));
-    std::printf("%-10s %12s %12s   %s\n", "round", "own", "X server", "load");
+    std::printf("%-10s %12s %14s %12s   %s\n", "round", "own", "window thread", "X server", "load");
     std::vector<double> own_ratio;
     std::vector<double> server_ratio;
     for (int round = 0; round < ROUNDS; ++round) {
         const Cost loop = reference_loop(display, meter, presses);
-        std::printf("%-10s %12.0f %12.0f   %.2f\n", "loop", loop.own_us, loop.server_us,
-                    load_average());
+        std::printf("%-10s %12.0f %14.0f %12.0f   %.2f\n", "loop", loop.own_us,
+                    loop.window_thread_us, loop.server_us, load_average());
         const Cost run = window_run(window, meter, presses);
-        std::printf("%-10s %12.0f %12.0f   %.2f\n", "pressiva", run.own_us, run.server_us,
-                    load_average());
+        std::printf("%-10s %12.0f %14.0f %12.0f   %.2f\n", "pressiva", run.own_us,
+                    run.window_thread_us, run.server_us, load_average());
         own_ratio.push_back(run.own_us / loop.own_us);
         server_ratio.push_back(run.server_us / loop.server_us);
     }
