@@ -1,6 +1,7 @@
 #include "ui/controls_card.h"
 
 #include "ui/card_parts.h"
+#include "ui/counter_label.h"
 #include "ui/duration_text.h"
 #include "ui/grid_cell.h"
 #include "ui/run_options_form.h"
@@ -101,8 +102,8 @@ void ControlsCard::show_running(bool running) {
 }
 
 void ControlsCard::show_stats(long long presses, long long runtime_sec) {
-    presses_label_->setText(QString::number(presses));
-    runtime_label_->setText(duration_text(runtime_sec));
+    show_counter_text(*presses_label_, QString::number(presses));
+    show_counter_text(*runtime_label_, duration_text(runtime_sec));
 }
 
 } // namespace pressiva::ui

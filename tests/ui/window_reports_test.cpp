@@ -408,6 +408,55 @@ INSTANTIATE_TEST_SUITE_P(
                       CounterCase{10, -86401, "10", "-2 days, 23:59:59"},
                       CounterCase{1000000, 864000000, "1000000", "10000 days, 0:00:00"}));
 
+// Counts the layout requests that reach a widget.
+struct LayoutRequestCounter : QObject {
+    int requests = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest)
+            ++requests;
+        return false;
+    }
+};
+
+struct CounterStep {
+    long long presses;
+    long long runtime_sec;
+    bool fits; // both texts are no wider than any the labels showed before
+};
+
+// Counters change on every press: a text that fits the label's width changes no layout, a
+// wider one grows the label, and every text shows whole.
+TEST(CountersLayout, ChangeOnlyForATextWiderThanAnyBefore) {
+    QuietWindow quiet;
+    const WindowWidgets w = widgets(quiet.window());
+    LayoutRequestCounter layouts;
+    w.presses_label->parentWidget()->installEventFilter(&layouts);
+    w.controls_card->installEventFilter(&layouts);
+    const CounterStep steps[] = {
+        {1, 1, false},      // the first texts: the labels take their size
+        {2, 2, true},       // as wide
+        {9, 59, true},      // as wide
+        {10, 600, false},   // a digit more
+        {11, 601, true},    // as wide
+        {12, 86400, false}, // "1 day, 0:00:00"
+        {13, 3600, true},   // narrower: the label keeps its width
+        {14, 86401, true},  // as wide as the widest before
+        {100, 5, false},    // a digit more
+    };
+    for (const CounterStep& step : steps) {
+        layouts.requests = 0;
+        quiet.window().controller().update_stats(step.presses, step.runtime_sec);
+        run_posted_events();
+        EXPECT_EQ(w.presses_label->text(), QString::number(step.presses));
+        if (step.fits) {
+            EXPECT_EQ(layouts.requests, 0) << step.presses << " presses";
+        }
+        for (QLabel* label : {w.presses_label, w.runtime_label})
+            EXPECT_GE(label->width(), label->sizeHint().width())
+                << label->objectName().toStdString() << " cuts off " << label->text().toStdString();
+    }
+}
+
 // ---- reports that outlive the window ----------------------------------------------------
 
 TEST(LateReports, FromAnotherThreadAfterTheWindowIsGoneDoNothing) {
