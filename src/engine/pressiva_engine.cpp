@@ -311,11 +311,16 @@ PressivaEngine::Clock::time_point PressivaEngine::_press_in_turn(const SequenceK
     const double next = _pick_next_interval(_settings);
     if (!press_failure) {
         ++_presses;
+    }
+    // The counters go out before the line that tells of the press: an owner that shows its
+    // reports as they come then shows both at once, not the line and a moment later the
+    // counters on their own.
+    _tick_stats();
+    if (!press_failure) {
         _log("Pressed '" + key.name + "'  | next in ~" + log_text::one_decimal(next) + "s");
     } else {
         _log("Key press error: " + message_of(press_failure), "error");
     }
-    _tick_stats();
     return pause_start + _pause_of(next);
 }
 

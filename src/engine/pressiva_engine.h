@@ -44,7 +44,8 @@ struct EngineTiming {
 // Presses a sequence of keys at fixed, random or "smart" intervals on a worker thread until the
 // stop key is held, a run limit is reached, stop() is called or the engine is destroyed. Reports
 // through three callbacks that are called on the worker thread and must only hand the work over
-// to their owner.
+// to their owner. New counters are always followed by a line: those of a press by its line,
+// the last ones by "Engine stopped".
 //
 // Each run works on its own copy of the settings, taken by start(): nothing the owner changes
 // afterwards reaches a running worker.

@@ -188,10 +188,12 @@ private:
 
     // ---- reports --------------------------------------------------------------------------
     // Queues a report and arranges its take: at once for a status change and for a report of
-    // this thread; otherwise the first report after a take arranges the next one, no sooner
-    // than REPORT_BATCH_PERIOD after the last.
+    // this thread; otherwise the first line after a take arranges the next one, no sooner than
+    // REPORT_BATCH_PERIOD after the last, and counters alone one REPORT_BATCH_PERIOD later.
     void _queue_report(Report report);
     void _arrange_report_take(bool at_once);
+    // Takes the reports `delay` from now at the latest.
+    void _take_reports_within(std::chrono::milliseconds delay);
     // Reports the queued reports in order, up to the first status change; the lines go out
     // together.
     void _take_reports();

@@ -33,16 +33,21 @@ void AppController::update_stats(long long presses, long long runtime_sec) {
 void AppController::_queue_report(Report report) {
     // A status change is reported as soon as the controller's thread is free, as is every
     // report of that thread itself (a command's line, a status banner), with everything queued
-    // before it; the rest of another thread's reports wait for the next batch.
+    // before it; the rest of another thread's reports wait for the next batch. Counters from
+    // another thread wait for the line that follows them (the engine's press line), so that a
+    // press is shown in one take rather than its line first and its counters a batch later.
     const bool at_once =
         QThread::currentThread() == thread() || std::holds_alternative<StatusReport>(report);
-    const bool first_since_take = reports_.push(std::move(report));
+    const TakeArrangement arrangement = reports_.push(std::move(report));
     if (at_once) {
         QMetaObject::invokeMethod(
             this, [this] { _arrange_report_take(true); }, Qt::QueuedConnection);
-    } else if (first_since_take) {
+    } else if (arrangement == TakeArrangement::Prompt) {
         QMetaObject::invokeMethod(
             this, [this] { _arrange_report_take(false); }, Qt::QueuedConnection);
+    } else if (arrangement == TakeArrangement::Deferred) {
+        QMetaObject::invokeMethod(
+            this, [this] { _take_reports_within(REPORT_BATCH_PERIOD); }, Qt::QueuedConnection);
     }
 }
 
@@ -52,10 +57,13 @@ void AppController::_arrange_report_take(bool at_once) {
         _take_reports();
         return;
     }
-    if (!report_timer_.isActive()) {
-        report_timer_.start(
-            std::chrono::ceil<std::chrono::milliseconds>(REPORT_BATCH_PERIOD - since_last));
-    }
+    _take_reports_within(
+        std::chrono::ceil<std::chrono::milliseconds>(REPORT_BATCH_PERIOD - since_last));
+}
+
+void AppController::_take_reports_within(std::chrono::milliseconds delay) {
+    if (!report_timer_.isActive() || report_timer_.remainingTimeAsDuration() > delay)
+        report_timer_.start(delay);
 }
 
 void AppController::_take_reports() {

@@ -6,15 +6,21 @@
 
 namespace pressiva::ui {
 
-bool ReportQueue::push(Report report) {
+TakeArrangement ReportQueue::push(Report report) {
     const std::lock_guard lock(mutex_);
-    if (std::holds_alternative<StatsReport>(report) && !reports_.empty() &&
-        std::holds_alternative<StatsReport>(reports_.back())) {
+    const bool counters = std::holds_alternative<StatsReport>(report);
+    if (counters && !reports_.empty() && std::holds_alternative<StatsReport>(reports_.back())) {
         reports_.back() = std::move(report);
     } else {
         reports_.push_back(std::move(report));
     }
-    return !std::exchange(take_arranged_, true);
+    const TakeArrangement wanted = counters ? TakeArrangement::Deferred : TakeArrangement::Prompt;
+    if (arranged_ == TakeArrangement::Prompt ||
+        (arranged_ == TakeArrangement::Deferred && counters)) {
+        return TakeArrangement::None;
+    }
+    arranged_ = wanted;
+    return wanted;
 }
 
 std::vector<Report> ReportQueue::take_batch(bool& more) {
@@ -24,7 +30,7 @@ std::vector<Report> ReportQueue::take_batch(bool& more) {
     });
     if (status == reports_.end() || status + 1 == reports_.end()) {
         more = false;
-        take_arranged_ = false;
+        arranged_ = TakeArrangement::None;
         return std::exchange(reports_, {});
     }
     std::vector<Report> batch(std::make_move_iterator(reports_.begin()),

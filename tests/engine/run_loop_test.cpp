@@ -111,6 +111,8 @@ TEST_F(EngineRunTest, ReportsARunLineByLineInOrder) {
     EXPECT_EQ(recorder.statuses(),
               (std::vector<RunStatus>{RunStatus::Running, RunStatus::Stopped}));
     EXPECT_EQ(recorder.reported_presses(), (std::vector<long long>{1, 2, 3, 3}));
+    // The counters of each press come before its line, the last ones before "Engine stopped".
+    EXPECT_EQ(recorder.lines_before_stats(), (std::vector<std::size_t>{4, 5, 6, 7}));
 
     // Runtime counts whole run seconds: three 13 s pauses have passed by the third press.
     const auto stats = recorder.stats();

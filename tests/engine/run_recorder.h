@@ -63,6 +63,7 @@ public:
             {
                 std::lock_guard lock(mutex_);
                 stats_.emplace_back(presses, runtime_sec);
+                lines_before_stats_.push_back(lines_.size());
                 count = stats_.size();
             }
             if (on_stats) {
@@ -86,6 +87,11 @@ public:
     std::vector<std::pair<long long, long long>> stats() const {
         std::lock_guard lock(mutex_);
         return stats_;
+    }
+    // How many lines had been logged when each counter report came.
+    std::vector<std::size_t> lines_before_stats() const {
+        std::lock_guard lock(mutex_);
+        return lines_before_stats_;
     }
     std::vector<long long> reported_presses() const {
         std::vector<long long> presses;
@@ -115,6 +121,7 @@ private:
     std::vector<LogLine> lines_;
     std::vector<RunStatus> statuses_;
     std::vector<std::pair<long long, long long>> stats_;
+    std::vector<std::size_t> lines_before_stats_;
 };
 
 inline void PrintTo(const LogLine& line, std::ostream* out) {

@@ -315,6 +315,33 @@ TEST(ActivityLogView, ShowsABurstFromTheEngineWholeInOrderAndInOneInsertion) {
     EXPECT_EQ(insertions, 1);
 }
 
+// A press's counters come from the worker just before its line. They wait for that line, so
+// that the press is shown in one take even when the window's thread is idle between the two;
+// counters that no line follows are shown a moment later all the same.
+TEST(ActivityLogView, ShowsAPressWithItsCountersInOneTake) {
+    QuietWindow quiet;
+    AppUI& window = quiet.window();
+    const EngineCallbacks callbacks = window.controller().engine_callbacks();
+    const auto from_worker = [](const std::function<void()>& report) {
+        std::thread(report).join();
+        run_posted_events();
+    };
+    QTest::qWait(100); // past the batch period of the last take: a take may come at once
+    int counter_takes = 0;
+    QObject::connect(&window.controller(), &AppController::stats_changed,
+                     [&counter_takes] { ++counter_takes; });
+
+    from_worker([&] { callbacks.stats(1, 0); });
+    EXPECT_EQ(counter_takes, 0) << "the counters were shown without the line that follows them";
+    from_worker([&] { callbacks.log("[12:00:01] Pressed 'e'", "info"); });
+    ASSERT_TRUE(wait_until([&] { return !log_lines(window).isEmpty(); }));
+    EXPECT_EQ(counter_takes, 1);
+    EXPECT_EQ(widgets(window).presses_label->text(), QStringLiteral("1"));
+
+    from_worker([&] { callbacks.stats(2, 1); });
+    EXPECT_TRUE(wait_until([&] { return widgets(window).presses_label->text() == "2"; }));
+}
+
 // ---- the status pill --------------------------------------------------------------------
 
 QList<QWidget*> locked_inputs(const WindowWidgets& w) {
