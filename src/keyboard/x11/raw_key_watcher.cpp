@@ -121,7 +121,10 @@ void RawKeyWatcher::watch_events() {
 
 void RawKeyWatcher::handle_queued_events() {
     Display* display = display_.get();
-    while (XPending(display) > 0) {
+    // One read of what the connection has brought, then its events one by one: XPending before
+    // each event would try the socket again every time, a system call that finds nothing.
+    XPending(display);
+    while (QLength(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         if (is_keymap_change(event, xkb_event_type_)) {
