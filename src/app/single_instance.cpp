@@ -19,7 +19,7 @@ using std::chrono::milliseconds;
 // 108-byte limit of a Unix socket path.
 constexpr qsizetype NAME_HASH_DIGITS = 24;
 // A request is a short line; anything longer (without its line break) is not one of ours.
-constexpr qint64 MAX_REQUEST_BYTES = 64 * 1024;
+constexpr qint64 MAX_REQUEST_BYTES = qint64{64} * 1024;
 // A reply may repeat the request's profile name, and name a file besides.
 constexpr qint64 MAX_REPLY_BYTES = 2 * MAX_REQUEST_BYTES;
 constexpr milliseconds CONNECT_TIMEOUT(1000);

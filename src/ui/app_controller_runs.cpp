@@ -75,7 +75,10 @@ QStringList run_option_summary(const RunSettings& settings, const QString& hotke
 // The form only validates then: it is locked during a run and still shows what the run started
 // with.
 RunSettings settings_in_force(const PressivaEngine& engine, RunSettings from_form) {
-    return engine.is_running() ? engine.settings() : std::move(from_form);
+    if (engine.is_running()) {
+        return engine.settings();
+    }
+    return from_form;
 }
 
 } // namespace

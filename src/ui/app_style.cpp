@@ -99,7 +99,7 @@ void paint_label(QWidget* widget, const QColor& foreground, const QColor& backgr
 } // namespace
 
 AppStyle::AppStyle(ThemeColours colours)
-    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), colours_(std::move(colours)) {}
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), colours_(colours) {}
 
 QPalette AppStyle::standardPalette() const {
     const ThemeColours& c = colours_;

@@ -10,8 +10,7 @@
 
 namespace pressiva::ui {
 
-StatusPill::StatusPill(Colours colours, QWidget* parent)
-    : QFrame(parent), colours_(std::move(colours)) {
+StatusPill::StatusPill(Colours colours, QWidget* parent) : QFrame(parent), colours_(colours) {
     set_variant(this, Variant::StatusPill);
     setObjectName(QStringLiteral("status_pill"));
     auto* pill_row = new QHBoxLayout(this);

@@ -77,7 +77,8 @@ protected:
     std::vector<LogLine> lines_after_header() const {
         std::vector<LogLine> lines = recorder.lines();
         EXPECT_GE(lines.size(), 4u);
-        lines.erase(lines.begin(), lines.begin() + std::min<std::size_t>(4, lines.size()));
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(
+                                                       std::min<std::size_t>(4, lines.size())));
         return lines;
     }
 

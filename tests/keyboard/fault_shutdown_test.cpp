@@ -24,7 +24,7 @@ namespace {
 
 // Big enough that writing its core takes far longer than a signal handler and a look at the
 // folder it is written to.
-constexpr std::size_t DUMPED_BYTES = 64 * 1024 * 1024;
+constexpr std::size_t DUMPED_BYTES = std::size_t{64} * 1024 * 1024;
 constexpr int END_TIMEOUT_MS = 20000;
 
 struct Channel {

@@ -226,6 +226,7 @@ class FromDictRefuses : public ::testing::TestWithParam<FromDictFailure> {};
 
 TEST_P(FromDictRefuses, WithAMessageNamingMemberAndValue) {
     const Json data = Json::parse(GetParam().input);
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): what the refusal must leave
     const Json before = data;
     try {
         Profile::from_dict(data);

@@ -221,8 +221,10 @@ TEST(StartCommand, SummaryAndEngineShowTheStopKeyInTheSameUpperCase) {
         {QStringLiteral("\u03c2"), QStringLiteral("\u03a3")}, // final sigma
         {QStringLiteral("ctrl+\u01c6"), QStringLiteral("CTRL+\u01c4")},
     };
-    for (const auto& [typed, shown] : cases) {
+    for (const auto& [typed, shown_name] : cases) {
         SCOPED_TRACE(typed.toStdString());
+        // clang 14, which clang-tidy uses, cannot capture a structured binding in a lambda.
+        const QString& shown = shown_name;
         WindowHarness ui(with_profiles({}));
         AppUI& window = ui.window();
         widgets(window).stop_entry->setText(typed); // key clicks cannot type these letters

@@ -98,7 +98,8 @@ TEST_F(SelfPress, TestOnTheFocusedTestButtonPressesOnce) {
 TEST_F(SelfPress, ClickingAButtonLeavesTheFocusInTheFieldAndTheKeyTypesNothing) {
     widgets(window()).keys_entry->setText(QStringLiteral("e"));
     widgets(window()).keys_entry->setFocus(Qt::MouseFocusReason);
-    widgets(window()).keys_entry->setCursorPosition(widgets(window()).keys_entry->text().size());
+    widgets(window()).keys_entry->setCursorPosition(
+        static_cast<int>(widgets(window()).keys_entry->text().size()));
     DeliveredKeys delivered;
 
     QTest::mouseClick(widgets(window()).test_btn, Qt::LeftButton);

@@ -36,7 +36,7 @@ constexpr int POSTED_EVENT_ROUNDS = 4;
 // ---- ScriptedDialogs ---------------------------------------------------------------------
 
 void ScriptedDialogs::open(DialogRecord record) {
-    shown.push_back(record);
+    shown.push_back(std::move(record));
     run_posted_events();
     if (while_open)
         while_open(record);
@@ -105,7 +105,7 @@ DataFolderAway::~DataFolderAway() {
 
 // ---- WindowHarness -----------------------------------------------------------------------
 
-WindowHarness::WindowHarness(WindowOptions options)
+WindowHarness::WindowHarness(const WindowOptions& options)
     : hotkeys_(options.hotkeys ? options.hotkeys
                                : std::make_shared<keyboard::FakeHotkeyRegistrar>()) {
     if (!options.profiles_json.isEmpty())
@@ -138,7 +138,7 @@ WindowHarness::~WindowHarness() = default;
 
 // ---- ControllerHarness -------------------------------------------------------------------
 
-ControllerHarness::ControllerHarness(WindowOptions options)
+ControllerHarness::ControllerHarness(const WindowOptions& options)
     : hotkeys_(options.hotkeys ? options.hotkeys
                                : std::make_shared<keyboard::FakeHotkeyRegistrar>()) {
     if (!options.profiles_json.isEmpty())

@@ -142,7 +142,7 @@ struct WindowOptions {
 // An AppUI with its fake keyboard, fake hotkeys and scripted dialogs, in its own APPDATA folder.
 class WindowHarness {
 public:
-    explicit WindowHarness(WindowOptions options = {});
+    explicit WindowHarness(const WindowOptions& options = {});
     ~WindowHarness();
 
     AppUI& window() { return *window_; }
@@ -169,7 +169,7 @@ private:
 // Start and Test read (under the name the command gives), unless `form_refusal` is set.
 class ControllerHarness {
 public:
-    explicit ControllerHarness(WindowOptions options = {});
+    explicit ControllerHarness(const WindowOptions& options = {});
     ~ControllerHarness();
 
     AppController& controller() { return *controller_; }

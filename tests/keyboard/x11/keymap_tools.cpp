@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <stdexcept>
 
 namespace pressiva::test_support {
@@ -19,6 +20,11 @@ DisplayPtr open_default_display() {
         throw std::runtime_error("cannot open the X display");
     }
     return display;
+}
+
+// A destructor cannot throw: the tests that follow would meet the changed keymap, so say so.
+void report_unrestored_keymap(const std::exception& error) {
+    std::fprintf(stderr, "keymap_tools: the keymap was not restored: %s\n", error.what());
 }
 
 void set_row(Display* display, int keycode, std::vector<KeySym> row) {
@@ -43,7 +49,8 @@ KeymapSnapshot KeymapSnapshot::read() {
     const XMemoryPtr<KeySym> keysyms(XGetKeyboardMapping(display.get(),
                                                          static_cast<KeyCode>(snapshot.min_keycode),
                                                          count, &snapshot.keysyms_per_keycode));
-    snapshot.keysyms.assign(keysyms.get(), keysyms.get() + count * snapshot.keysyms_per_keycode);
+    snapshot.keysyms.assign(keysyms.get(), keysyms.get() + static_cast<std::ptrdiff_t>(count) *
+                                                               snapshot.keysyms_per_keycode);
     return snapshot;
 }
 
@@ -61,7 +68,11 @@ FullKeymap::FullKeymap() {
 }
 
 FullKeymap::~FullKeymap() {
-    set_all(NoSymbol);
+    try {
+        set_all(NoSymbol);
+    } catch (const std::exception& error) {
+        report_unrestored_keymap(error);
+    }
 }
 
 void FullKeymap::set_all(unsigned long keysym) {
@@ -98,10 +109,14 @@ MovedKeysym::MovedKeysym(unsigned long keysym) {
 }
 
 MovedKeysym::~MovedKeysym() {
-    const DisplayPtr display = open_default_display();
-    set_row(display.get(), from_, original_row_);
-    set_row(display.get(), to_, std::vector<KeySym>(original_row_.size(), NoSymbol));
-    XSync(display.get(), False);
+    try {
+        const DisplayPtr display = open_default_display();
+        set_row(display.get(), from_, original_row_);
+        set_row(display.get(), to_, std::vector<KeySym>(original_row_.size(), NoSymbol));
+        XSync(display.get(), False);
+    } catch (const std::exception& error) {
+        report_unrestored_keymap(error);
+    }
 }
 
 } // namespace pressiva::test_support

@@ -238,7 +238,8 @@ TEST_F(X11KeyboardTest, TwoThreadsShareTheKeyboard) {
     pressing = false;
     poller.join();
 
-    const std::vector<RecordedKeyEvent> events = recorder.collect(2 * TAPS, EVENT_TIMEOUT);
+    const std::vector<RecordedKeyEvent> events =
+        recorder.collect(2 * std::size_t{TAPS}, EVENT_TIMEOUT);
     ASSERT_EQ(events.size(), 2u * TAPS);
     for (std::size_t i = 0; i + 1 < events.size(); i += 2) {
         EXPECT_TRUE(events[i].down && !events[i + 1].down) << "events " << i << ", " << i + 1;
