@@ -39,7 +39,10 @@ scripts/build-windows.sh "$build_dir"
 not_under_wine='^(startup_tests|display_start_guard_tests|FontWarmUp\.TheWindowsThreadDrawsCaptionSymbolsFromTheFontRegisteredOnTheOtherThread)$'
 step "test programs under Wine (left out: startup_tests and display_start_guard_tests, a Linux desktop's start; known failure under Wine: FontWarmUp.TheWindowsThreadDrawsCaptionSymbols..., see this script)"
 XVFB_SCREEN=1920x1080x24 not_under_wine=$not_under_wine scripts/with-xvfb.sh bash -c '
-  set -euo pipefail
+  set -Eeuo pipefail
+  # Whatever fails here, in a function too (-E), says so instead of ending the step without a
+  # word.
+  trap '"'"'echo "test-windows: line $LINENO: \"$BASH_COMMAND\" failed (status $?)" >&2'"'"' ERR
   source scripts/lib/wine-desktop.sh
   build_dir=$1
   shift

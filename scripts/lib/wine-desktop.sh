@@ -39,7 +39,18 @@ wine_prefix_start() {
   # would turn the Start-menu shortcuts that an installer makes into menu entries of the Linux
   # desktop, in the user's home outside the prefix.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  wineboot -i >/dev/null 2>&1
+  # A prefix that fails to set up says why, and is tried once more: set-up failed once without a
+  # word in a CI run, and passed when run again.
+  local output attempt
+  for attempt in 1 2; do
+    if output=$(wineboot -i 2>&1); then
+      break
+    fi
+    echo "wine: setting up the prefix $WINEPREFIX failed (try $attempt of 2):" >&2
+    tail -20 <<<"$output" >&2
+    ((attempt < 2)) || return 1
+    wineserver -k 2>/dev/null || true
+  done
   # Wine links the user's Desktop, Documents and the like to the Linux home; made plain
   # folders of the prefix, so that what a program writes there goes away with the prefix.
   local link
@@ -51,7 +62,11 @@ wine_prefix_start() {
   done
   # A program that crashes ends, with Wine's backtrace on its standard error, instead of
   # staying alive behind a crash dialog that nobody answers.
-  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  if ! output=$(wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f 2>&1); then
+    echo "wine: turning off the crash dialog failed:" >&2
+    tail -20 <<<"$output" >&2
+    return 1
+  fi
   wineserver -w
   # One server for the rest of the session, so that each program starts in a fraction of a
   # second instead of starting Wine's services anew.

@@ -27,9 +27,8 @@ QIcon with_light(const QIcon& base, const QColor& light) {
     if (base.isNull()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(PLAIN_BACKGROUND);
-        // Whole pixels: the corners as they were first drawn.
-        constexpr qreal CORNER_RADIUS = ICON_SIZE_PX / 6;
-        painter.drawRoundedRect(pixmap.rect(), CORNER_RADIUS, CORNER_RADIUS);
+        constexpr int CORNER_RADIUS_PX = ICON_SIZE_PX / 6; // whole pixels
+        painter.drawRoundedRect(pixmap.rect(), CORNER_RADIUS_PX, CORNER_RADIUS_PX);
     } else {
         // QIcon::paint never enlarges a picture, and the window's icon may be small.
         painter.drawPixmap(pixmap.rect(), base.pixmap(QSize(ICON_SIZE_PX, ICON_SIZE_PX)));
