@@ -35,8 +35,8 @@ constexpr int POSTED_EVENT_ROUNDS = 4;
 
 // ---- ScriptedDialogs ---------------------------------------------------------------------
 
-void ScriptedDialogs::open(DialogRecord record) {
-    shown.push_back(std::move(record));
+void ScriptedDialogs::open(const DialogRecord& record) {
+    shown.push_back(record);
     run_posted_events();
     if (while_open)
         while_open(record);

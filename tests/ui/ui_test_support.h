@@ -64,7 +64,7 @@ public:
     QString prompt_text(const QString& title, const QString& label) override;
 
 private:
-    void open(DialogRecord record);
+    void open(const DialogRecord& record);
 };
 
 // Points APPDATA at a temporary folder for its lifetime and restores the old value after.

@@ -36,7 +36,7 @@ EngineTiming fast_timing() {
 
 // The window after its two start-up lines, with the log emptied.
 struct QuietWindow {
-    explicit QuietWindow(WindowOptions options = {}) : harness(std::move(options)) {
+    explicit QuietWindow(const WindowOptions& options = {}) : harness(options) {
         run_posted_events();
         widgets(harness.window()).log_text->clear();
     }
