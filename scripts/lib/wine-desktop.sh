@@ -5,6 +5,7 @@
 #   desktop_start          a window manager (openbox) and a system tray (trayer) on the display
 #   wine_prefix_start DIR  a fresh 64-bit Wine prefix in DIR with its server kept running (so
 #                          "wineserver -w" would wait for ever after it)
+#   wine_say_failure WHAT CMD...  runs CMD quietly; on failure says WHAT failed and how
 #   wine_session_stop      ends the Wine server and the desktop that these started
 #   wait_for_window REGEX SECONDS     waits for a visible window whose title matches; prints its id
 #   wait_for_exit PID SECONDS         waits for a process to end; returns its status, 124 on timeout
@@ -33,6 +34,18 @@ desktop_start() {
   desktop_pids+=($!)
 }
 
+# Runs a command quietly; when it fails, says what failed with the end of its output.
+wine_say_failure() {
+  local what=$1 output
+  shift
+  if output=$("$@" 2>&1); then
+    return 0
+  fi
+  echo "wine: $what failed:" >&2
+  tail -20 <<<"$output" >&2
+  return 1
+}
+
 wine_prefix_start() {
   export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all
   # No Mono or Gecko installer dialogs: nothing here needs .NET or HTML. No menu builder: it
@@ -41,16 +54,10 @@ wine_prefix_start() {
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   # A prefix that fails to set up says why, and is tried once more: set-up failed once without a
   # word in a CI run, and passed when run again.
-  local output attempt
-  for attempt in 1 2; do
-    if output=$(wineboot -i 2>&1); then
-      break
-    fi
-    echo "wine: setting up the prefix $WINEPREFIX failed (try $attempt of 2):" >&2
-    tail -20 <<<"$output" >&2
-    ((attempt < 2)) || return 1
+  if ! wine_say_failure "setting up the prefix $WINEPREFIX" wineboot -i; then
     wineserver -k 2>/dev/null || true
-  done
+    wine_say_failure "setting up the prefix $WINEPREFIX, second try" wineboot -i || return 1
+  fi
   # Wine links the user's Desktop, Documents and the like to the Linux home; made plain
   # folders of the prefix, so that what a program writes there goes away with the prefix.
   local link
@@ -62,11 +69,8 @@ wine_prefix_start() {
   done
   # A program that crashes ends, with Wine's backtrace on its standard error, instead of
   # staying alive behind a crash dialog that nobody answers.
-  if ! output=$(wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f 2>&1); then
-    echo "wine: turning off the crash dialog failed:" >&2
-    tail -20 <<<"$output" >&2
-    return 1
-  fi
+  wine_say_failure "turning off the crash dialog" \
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f || return 1
   wineserver -w
   # One server for the rest of the session, so that each program starts in a fraction of a
   # second instead of starting Wine's services anew.

@@ -143,12 +143,14 @@ TEST(ActivityLogView, WrapsLongWordsInsteadOfScrollingSideways) {
     EXPECT_GT(line.layout()->lineCount(), 2) << "the word is broken across lines";
 }
 
-// Counts the paint events that reach a widget.
-struct PaintCounter : QObject {
-    int paints = 0;
+// Counts the events of one type that reach the widgets it filters.
+struct EventCounter : QObject {
+    explicit EventCounter(QEvent::Type counted) : type(counted) {}
+    QEvent::Type type;
+    int count = 0;
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
+        if (event->type() == type)
+            ++count;
         return false;
     }
 };
@@ -161,14 +163,14 @@ TEST(ActivityLogView, ANewLineRepaintsTheViewAlone) {
     run_posted_events();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 
-    PaintCounter card_paints;
-    PaintCounter view_paints;
+    EventCounter card_paints(QEvent::Paint);
+    EventCounter view_paints(QEvent::Paint);
     log_card->installEventFilter(&card_paints);
     widgets(window).log_text->viewport()->installEventFilter(&view_paints);
     window.controller().append_log(QStringLiteral("second"));
     run_posted_events();
-    ASSERT_TRUE(wait_until([&] { return view_paints.paints > 0; }));
-    EXPECT_EQ(card_paints.paints, 0) << "the view's background covers the card behind it";
+    ASSERT_TRUE(wait_until([&] { return view_paints.count > 0; }));
+    EXPECT_EQ(card_paints.count, 0) << "the view's background covers the card behind it";
     EXPECT_TRUE(widgets(window).log_text->viewport()->autoFillBackground());
 }
 
@@ -435,16 +437,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CounterCase{10, -86401, "10", "-2 days, 23:59:59"},
                       CounterCase{1000000, 864000000, "1000000", "10000 days, 0:00:00"}));
 
-// Counts the layout requests that reach a widget.
-struct LayoutRequestCounter : QObject {
-    int requests = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::LayoutRequest)
-            ++requests;
-        return false;
-    }
-};
-
 struct CounterStep {
     long long presses;
     long long runtime_sec;
@@ -456,7 +448,7 @@ struct CounterStep {
 TEST(CountersLayout, ChangeOnlyForATextWiderThanAnyBefore) {
     QuietWindow quiet;
     const WindowWidgets w = widgets(quiet.window());
-    LayoutRequestCounter layouts;
+    EventCounter layouts(QEvent::LayoutRequest);
     w.presses_label->parentWidget()->installEventFilter(&layouts);
     w.controls_card->installEventFilter(&layouts);
     const CounterStep steps[] = {
@@ -471,12 +463,12 @@ TEST(CountersLayout, ChangeOnlyForATextWiderThanAnyBefore) {
         {100, 5, false},    // a digit more
     };
     for (const CounterStep& step : steps) {
-        layouts.requests = 0;
+        layouts.count = 0;
         quiet.window().controller().update_stats(step.presses, step.runtime_sec);
         run_posted_events();
         EXPECT_EQ(w.presses_label->text(), QString::number(step.presses));
         if (step.fits) {
-            EXPECT_EQ(layouts.requests, 0) << step.presses << " presses";
+            EXPECT_EQ(layouts.count, 0) << step.presses << " presses";
         }
         for (QLabel* label : {w.presses_label, w.runtime_label})
             EXPECT_GE(label->width(), label->sizeHint().width())
