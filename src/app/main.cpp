@@ -8,14 +8,11 @@
 #include "app/single_instance.h"
 #include "app/startup/after_first_frame.h"
 #include "app/startup/display_start_guard.h"
-#include "app/startup/font_warm_up.h"
-#include "app/startup/frame_buffer_warm_up.h"
 #include "app/startup/window_destroyed_watch.h"
 #include "storage/app_paths.h"
 #include "ui/app_ui.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -45,14 +42,9 @@ int main(int argc, char* argv[]) {
     if (command_line.outcome != app::CommandLine::Outcome::launch)
         return app::report(command_line);
     const app::LaunchRequest& request = command_line.request;
-    app::startup::FontWarmUp fonts; // meanwhile: the toolkit, the running copy, the profiles
-
     std::optional<app::startup::DisplayStartGuard> display_guard(std::in_place);
     QApplication application(argc, argv);
     display_guard.reset(); // the toolkit has reached the display
-    // The fonts' second stage uses Qt's font database: it ends before the QApplication does.
-    fonts.continue_with_font_database();
-    const auto fonts_end_first = qScopeGuard([&fonts] { fonts.wait(); });
     QApplication::setApplicationName(QStringLiteral("Pressiva"));
     // The desktop entry's name: Wayland's app id, so that docks group the window under it.
     QGuiApplication::setDesktopFileName(QStringLiteral(PRESSIVA_APP_ID));
@@ -72,19 +64,13 @@ int main(int argc, char* argv[]) {
         return app::EXIT_OK; // no copy runs, so no run to stop
 
     std::unique_ptr<ui::AppUI> window;
-    ui::AppUIDeps window_deps;
-    window_deps.before_widgets = [&fonts] { fonts.wait(); };
     try {
-        window = std::make_unique<ui::AppUI>(std::move(window_deps));
+        window = std::make_unique<ui::AppUI>(ui::AppUIDeps{});
     } catch (const std::exception& error) {
         return start_failure(error);
     }
     // Its icon and the tray icon wait for the first frame.
     app::startup::finish_after_first_frame(*window);
-    // Meanwhile: the window's frame buffer, which its first paint fills.
-    std::optional<app::startup::FrameBufferWarmUp> frame_buffer;
-    if (!request.minimized)
-        frame_buffer.emplace(*window);
     app::CloseRequests close_requests;
     QObject::connect(&close_requests, &app::CloseRequests::close_requested, window.get(),
                      [&window] { app::close_on_request(*window); });

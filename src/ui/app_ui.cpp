@@ -58,8 +58,6 @@ AppUI::AppUI(AppUIDeps deps)
                              resource_path(QStringLiteral("assets/logo.png")));
     controller_ = std::make_unique<AppController>(*dialogs_, std::move(deps.controller));
     _setup_styles();
-    if (deps.before_widgets)
-        deps.before_widgets();
     _build_ui();
     _grow_to_fit_content();
 

@@ -44,9 +44,6 @@ struct AppUIDeps {
     QString resource_base;            // empty: default_resource_base()
     // Null: a tray icon only where the desktop has a system tray.
     TrayIconFactory make_tray_icon;
-    // Called once before the first widget is made: the program waits there for the fonts it
-    // prepares on another thread (FontWarmUp). Empty: nothing to wait for.
-    std::function<void()> before_widgets;
 };
 
 // The main window: the header with the status pill, the profiles card with the settings form,

@@ -3,7 +3,6 @@
 #include "ui/platform_fonts.h"
 
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QStyle>
 #include <QWidget>
 
@@ -62,14 +61,6 @@ QFont mono_font(int point_size) {
     font.setStyleHint(QFont::Monospace);
     font.setPointSize(point_size);
     return font;
-}
-
-void warm_font_database() {
-    register_symbol_font();
-    // Qt keeps each family list's fallbacks process-wide once a font engine of it is loaded;
-    // the engines themselves stay with this thread and go with it.
-    QFontMetrics(ui_font(9)).height();
-    QFontMetrics(mono_font(10)).height();
 }
 
 const char* variant_name(Variant variant) {

@@ -15,12 +15,6 @@ void register_symbol_font();
 QFont ui_font(int point_size, bool bold = false);
 QFont mono_font(int point_size);
 
-// Loads what the fonts above share across the process, so that the window's first text finds it
-// ready: Qt's list of installed families, the symbol font, and the fallback families that Qt asks
-// fontconfig for when it first loads each family list. Safe on any thread once the
-// QGuiApplication exists; slow (it loads two font engines of its own to get there).
-void warm_font_database();
-
 // Named looks of the application style (AppStyle, set up by AppUI::_setup_styles). A widget opts
 // in with set_variant(widget, Variant::Primary) before it is first shown; the style reads the
 // "variant" property when it polishes the widget and when it draws it.
