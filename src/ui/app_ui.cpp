@@ -3,6 +3,7 @@
 
 #include "ui/app_ui.h"
 
+#include "ui/ico_icon.h"
 #include "ui/logo_image.h"
 #include "ui/own_key_presses.h"
 #include "ui/qt_dialogs.h"
@@ -12,7 +13,6 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QImage>
-#include <QImageReader>
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
@@ -81,16 +81,10 @@ void AppUI::finish_start_up() {
 
 void AppUI::_load_window_icon() {
     // Optional: a missing or unreadable file leaves the default icon, and says nothing. Every
-    // size stored in the .ico file goes into the icon, so each place picks a sharp one.
-    QImageReader reader(resource_path(QStringLiteral("assets/icon.ico")), "ico");
-    reader.setAutoDetectImageFormat(false); // only the icon plugin is loaded, not every one
-    QIcon icon;
-    do {
-        const QImage image = reader.read();
-        if (!image.isNull())
-            icon.addPixmap(QPixmap::fromImage(image));
-    } while (reader.jumpToNextImage());
-    if (!icon.availableSizes().isEmpty())
+    // size stored in the .ico file is offered, so each place picks a sharp one; a size is
+    // decoded when it is asked for, not kept.
+    const QIcon icon = load_ico_icon(resource_path(QStringLiteral("assets/icon.ico")));
+    if (!icon.isNull())
         setWindowIcon(icon);
 }
 
