@@ -33,11 +33,8 @@ scripts/build-windows.sh "$build_dir"
 #  - startup_tests and display_start_guard_tests: starting without an X11 or Wayland session
 #    and the display guard's messages are about Linux desktops; under Wine their programs also
 #    did not end within their 30 s.
-#  - FontWarmUp.TheWindowsThreadDrawsCaptionSymbols...: fails under Wine, which shows the
-#    host's fonts to Windows programs: the symbol is drawn from the host's "Noto Color Emoji"
-#    instead of "Pressiva Symbols". Not yet explained; a known failure, said on every run.
-not_under_wine='^(startup_tests|display_start_guard_tests|FontWarmUp\.TheWindowsThreadDrawsCaptionSymbolsFromTheFontRegisteredOnTheOtherThread)$'
-step "test programs under Wine (left out: startup_tests and display_start_guard_tests, a Linux desktop's start; known failure under Wine: FontWarmUp.TheWindowsThreadDrawsCaptionSymbols..., see this script)"
+not_under_wine='^(startup_tests|display_start_guard_tests)$'
+step "test programs under Wine (left out: startup_tests and display_start_guard_tests, a Linux desktop's start)"
 XVFB_SCREEN=1920x1080x24 not_under_wine=$not_under_wine scripts/with-xvfb.sh bash -c '
   set -Eeuo pipefail
   # Whatever fails here, in a function too (-E), says so instead of ending the step without a
