@@ -159,6 +159,10 @@ TEST(IcoIcon, OffersEverySizeAndDecodesTheOneAskedFor) {
         EXPECT_EQ(pixmap.size(), c.given);
         EXPECT_EQ(icon.actualSize(c.asked), c.given);
     }
+    // On a screen at scale 2, the picture for twice the size, drawn at half its pixels.
+    const QPixmap sharp = icon.pixmap(QSize(32, 32), 2.0);
+    EXPECT_EQ(sharp.size(), QSize(64, 64));
+    EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
     // A size held in the file comes out as the file holds it.
     const QByteArray file = read_all(shipped_icon_path());
     const IcoEntry entry48 = read_ico_directory(file)[3];
