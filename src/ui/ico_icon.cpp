@@ -81,23 +81,23 @@ QImage decode_alpha_bitmap(const QByteArray& file, const IcoEntry& entry) {
     return image;
 }
 
-// The entry that draws a picture of the wanted size best: the smallest at least as large, else
-// the largest. (QIcon's own engine chooses the same way.)
+// Whether a picture of size `candidate` draws one of the wanted size better than one of size
+// `best`: the smallest of those at least as large, else the largest. (QIcon's own engine
+// chooses the same way.)
+bool draws_better(const QSize& candidate, const QSize& best, const QSize& wanted) {
+    const auto covers = [&wanted](const QSize& size) {
+        return size.width() >= wanted.width() && size.height() >= wanted.height();
+    };
+    const auto area = [](const QSize& size) { return qint64(size.width()) * size.height(); };
+    if (covers(candidate) != covers(best))
+        return covers(candidate);
+    return covers(candidate) ? area(candidate) < area(best) : area(candidate) > area(best);
+}
+
 const IcoEntry* best_entry(const std::vector<IcoEntry>& entries, const QSize& wanted) {
     const IcoEntry* best = nullptr;
-    const auto area = [](const QSize& size) { return qint64(size.width()) * size.height(); };
     for (const IcoEntry& entry : entries) {
-        if (!best) {
-            best = &entry;
-            continue;
-        }
-        const bool covers =
-            entry.size.width() >= wanted.width() && entry.size.height() >= wanted.height();
-        const bool best_covers =
-            best->size.width() >= wanted.width() && best->size.height() >= wanted.height();
-        if (covers && (!best_covers || area(entry.size) < area(best->size)))
-            best = &entry;
-        else if (!covers && !best_covers && area(entry.size) > area(best->size))
+        if (!best || draws_better(entry.size, best->size, wanted))
             best = &entry;
     }
     return best;
