@@ -38,7 +38,7 @@ using Millis = std::chrono::duration<double, std::milli>;
 constexpr long long INTERVAL_S = 1;
 // How long a run holds each key by default, which the runs here keep.
 constexpr std::chrono::milliseconds HOLD{pressiva::run_numbers::HOLD_MS.default_value};
-constexpr double MEDIAN_GAP_BAR_MS = 1.0;
+constexpr double MEDIAN_GAP_BAR_MS = 0.3;
 constexpr double P99_GAP_BAR_MS = 2.0;
 constexpr double STOP_BAR_MS = 5.0;
 constexpr double CPU_BAR_PERCENT = 0.2;
@@ -54,13 +54,16 @@ std::chrono::nanoseconds process_cpu_time() {
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-// Wraps a keyboard and notes, for every press, when it started and when its release ended,
-// on the wall and on the process CPU clock.
+// Wraps a keyboard and notes, for every press, when it started and came back, and when its
+// release started and ended, on the wall and (at the start and the end) on the process CPU
+// clock.
 class RecordingKeyboard : public pressiva::keyboard::Keyboard {
 public:
     struct Press {
         Clock::time_point started;
         std::chrono::nanoseconds cpu_at_start;
+        Clock::time_point pressed;
+        Clock::time_point release_started;
         Clock::time_point released;
         std::chrono::nanoseconds cpu_at_release;
     };
@@ -88,19 +91,22 @@ public:
     std::string protect_held_keys() override { return inner_->protect_held_keys(); }
 
     void press(const pressiva::keyboard::KeyCombination& keys) override {
-        const Press started{Clock::now(), process_cpu_time(), {}, {}};
+        Press press{Clock::now(), process_cpu_time(), {}, {}, {}, {}};
         inner_->press(keys);
+        press.pressed = Clock::now();
         std::lock_guard lock(mutex_);
-        presses_.push_back(started);
+        presses_.push_back(press);
     }
 
     void release(const pressiva::keyboard::KeyCombination& keys) override {
+        const auto release_started = Clock::now();
         inner_->release(keys);
         const auto released = Clock::now();
         const auto cpu = process_cpu_time();
         bool done = false;
         {
             std::lock_guard lock(mutex_);
+            presses_.back().release_started = release_started;
             presses_.back().released = released;
             presses_.back().cpu_at_release = cpu;
             done = presses_.size() >= wanted_releases_;
@@ -214,9 +220,11 @@ bool measure_run(const std::shared_ptr<RecordingKeyboard>& recorder, int presses
 
     const auto log = recorder->presses();
     std::vector<double> lateness_ms;
-    // The lateness split in two: the press and release beyond the hold (the keyboard's share)
-    // and the wake-up after the pause (the worker's share).
-    std::vector<double> press_overrun_ms;
+    // The lateness in its three parts: sending the key-down (the keyboard's share), the wake-up
+    // at the end of the hold and the one at the end of the pause (the worker's share). The
+    // key-up's sending lies inside the pause, which counts from before it.
+    std::vector<double> press_sending_ms;
+    std::vector<double> hold_late_ms;
     std::vector<double> wake_late_ms;
     std::chrono::nanoseconds waiting_cpu{0};
     Clock::duration waiting_wall{0};
@@ -225,9 +233,11 @@ bool measure_run(const std::shared_ptr<RecordingKeyboard>& recorder, int presses
         lateness_ms.push_back(Millis(gap - std::chrono::seconds(INTERVAL_S) - HOLD).count());
         waiting_cpu += log[i].cpu_at_start - log[i - 1].cpu_at_release;
         waiting_wall += log[i].started - log[i - 1].released;
-        press_overrun_ms.push_back(Millis(log[i - 1].released - log[i - 1].started - HOLD).count());
+        press_sending_ms.push_back(Millis(log[i - 1].pressed - log[i - 1].started).count());
+        hold_late_ms.push_back(
+            Millis(log[i - 1].release_started - log[i - 1].pressed - HOLD).count());
         wake_late_ms.push_back(
-            Millis(log[i].started - log[i - 1].released - std::chrono::seconds(INTERVAL_S))
+            Millis(log[i].started - log[i - 1].release_started - std::chrono::seconds(INTERVAL_S))
                 .count());
     }
     const double median = percentile(lateness_ms, 50);
@@ -242,9 +252,10 @@ bool measure_run(const std::shared_ptr<RecordingKeyboard>& recorder, int presses
                 "max %.3f ms, %zu above %.0f ms  [bar: median <= %.0f ms, p99 <= %.0f ms] %s\n",
                 lateness_ms.size(), median, p99, worst, count_above(lateness_ms, P99_GAP_BAR_MS),
                 P99_GAP_BAR_MS, MEDIAN_GAP_BAR_MS, P99_GAP_BAR_MS, verdict(punctual));
-    std::printf("  of which press + release beyond the hold: median %.3f ms, p99 %.3f ms; "
-                "wake after the pause: median %.3f ms, p99 %.3f ms\n",
-                percentile(press_overrun_ms, 50), percentile(press_overrun_ms, 99),
+    std::printf("  of which (median / p99) sending the key-down %.3f / %.3f ms, wake after the "
+                "hold %.3f / %.3f ms, wake after the pause %.3f / %.3f ms\n",
+                percentile(press_sending_ms, 50), percentile(press_sending_ms, 99),
+                percentile(hold_late_ms, 50), percentile(hold_late_ms, 99),
                 percentile(wake_late_ms, 50), percentile(wake_late_ms, 99));
     std::printf("CPU while waiting between presses: %.4f %% of one core (%.2f ms in %.1f s); "
                 "whole run %.4f %%  [bar: <= %.1f %%] %s\n",

@@ -347,10 +347,11 @@ PressivaEngine::PressEnd PressivaEngine::_press_key(const keyboard::KeyCombinati
                                                     Clock::time_point limit_deadline,
                                                     const StopKeyLook& stop_key) {
     keyboard_->press(keys);
-    // The hold counts from when press() is back: the key-down has then reached the system (the
-    // virtual keyboard's write is done; the X server has answered), so the application that gets
-    // the key sees it down for the whole hold. Counted from before the call, it would see the
-    // hold shorter by the time that sending takes, modifiers first (2 ms on a slow machine).
+    // The hold counts from when press() is back: the key-down has then been sent (the virtual
+    // keyboard's write is done; the X request has left, its answer is not waited for), so the
+    // application that gets the key sees it down for the whole hold. Counted from before the
+    // call, it would see the hold shorter by the time that sending takes, modifiers first (2 ms
+    // on a slow machine).
     const Clock::time_point key_down_sent = _now();
     // A stop, the end of the runtime limit or the stop key cuts the hold short, and the key goes
     // up in every case: a hold of a minute never makes the user hold the stop key for a minute.

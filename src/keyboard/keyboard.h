@@ -60,7 +60,9 @@ public:
     // std::stop_callback, which can hang with MinGW's libstdc++ (see FakeKeyboard::get_ready).
     virtual std::string get_ready([[maybe_unused]] std::stop_token cancel) { return {}; }
 
-    // Sends the key-down events of `keys`, in order.
+    // Sends the key-down events of `keys`, in order. Returns once the last of them has left
+    // for the system; it need not wait for the system to have handled it (callers time a hold
+    // from the return).
     virtual void press(const KeyCombination& keys) = 0;
 
     // Sends the key-up events of `keys`, in reverse order.

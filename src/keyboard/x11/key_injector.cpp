@@ -84,7 +84,10 @@ void KeyInjector::press(const std::vector<KeyStroke>& strokes) {
         sync();
         throw;
     }
-    sync();
+    // Sent, not waited for: the hold is timed from here, and the server's answer would only
+    // lengthen the press by a round trip. The key-up follows on the same connection, so the
+    // server still sees them in order.
+    XFlush(display_.get());
 }
 
 void KeyInjector::release(const std::vector<KeyStroke>& strokes) {

@@ -32,7 +32,8 @@ public:
     KeyInjector(const KeyInjector&) = delete;
     KeyInjector& operator=(const KeyInjector&) = delete;
 
-    // Key-down events of the strokes in order. When one fails, those already down are released.
+    // Key-down events of the strokes in order, sent to the server without waiting for its
+    // answer. When one fails, those already down are released.
     void press(const std::vector<KeyStroke>& strokes);
     // Key-up events of the strokes in reverse order.
     void release(const std::vector<KeyStroke>& strokes);
