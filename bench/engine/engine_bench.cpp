@@ -249,7 +249,7 @@ bool measure_run(const std::shared_ptr<RecordingKeyboard>& recorder, int presses
     const bool punctual = median <= MEDIAN_GAP_BAR_MS && p99 <= P99_GAP_BAR_MS;
     const bool frugal = waiting_pct <= CPU_BAR_PERCENT;
     std::printf("press gap - (interval + hold) over %zu gaps: median %.3f ms, p99 %.3f ms, "
-                "max %.3f ms, %zu above %.0f ms  [bar: median <= %.0f ms, p99 <= %.0f ms] %s\n",
+                "max %.3f ms, %zu above %.0f ms  [bar: median <= %.1f ms, p99 <= %.0f ms] %s\n",
                 lateness_ms.size(), median, p99, worst, count_above(lateness_ms, P99_GAP_BAR_MS),
                 P99_GAP_BAR_MS, MEDIAN_GAP_BAR_MS, P99_GAP_BAR_MS, verdict(punctual));
     std::printf("  of which (median / p99) sending the key-down %.3f / %.3f ms, wake after the "

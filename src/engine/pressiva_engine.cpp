@@ -1,6 +1,7 @@
 #include "engine/pressiva_engine.h"
 
 #include "engine/log_text.h"
+#include "engine/precise_wakeups.h"
 #include "unicode/unicode_text.h"
 
 #include <algorithm>
@@ -127,6 +128,9 @@ double PressivaEngine::_pick_next_interval(const RunSettings& settings) {
 }
 
 void PressivaEngine::_worker_main() {
+    // Each press waits twice (the hold, the pause), and each wait that ends late makes the
+    // gap between presses longer by as much.
+    const PreciseWakeups precise_wakeups;
     try {
         _run();
     } catch (...) {
