@@ -102,8 +102,8 @@ void ControlsCard::show_running(bool running) {
 }
 
 void ControlsCard::show_stats(long long presses, long long runtime_sec) {
-    show_counter_text(*presses_label_, QString::number(presses));
-    show_counter_text(*runtime_label_, duration_text(runtime_sec));
+    presses_text_.show(*presses_label_, QString::number(presses));
+    runtime_text_.show(*runtime_label_, duration_text(runtime_sec));
 }
 
 } // namespace pressiva::ui

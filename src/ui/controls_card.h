@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/counter_label.h"
+
 #include <QFrame>
 #include <QString>
 
@@ -41,6 +43,8 @@ private:
     QPushButton* license_btn_ = nullptr;
     QLabel* presses_label_ = nullptr;
     QLabel* runtime_label_ = nullptr;
+    CounterText presses_text_;
+    CounterText runtime_text_;
     RunOptionsForm* run_options_ = nullptr;
 };
 
