@@ -11,7 +11,8 @@
 // of both go to a window of the bench's own that holds the keyboard focus, as they go to the
 // application that Pressiva presses keys for, and the window has drawn its first frame and done
 // the work that follows it before the first round. The window thread's share is shown on its
-// own: the rest of the process is the engine's worker and the threads of Qt and the keyboard.
+// own: the rest of the process is the engine's worker and the threads of Qt and the keyboard,
+// and each round of the window also shows the CPU per press of each of its threads.
 // usage: scripts/with-xvfb.sh <build>/bench/startup/press_cost_bench [presses a round]
 
 #include "app/startup/after_first_frame.h"
@@ -30,10 +31,13 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,12 +84,76 @@ std::chrono::nanoseconds server_cpu(const std::string& schedstat) {
     return std::chrono::nanoseconds(ns);
 }
 
+// The CPU time each thread of this process has used so far, by thread id, with its name.
+struct ThreadTimes {
+    std::map<long, std::pair<std::string, std::chrono::nanoseconds>> by_id;
+
+    static ThreadTimes now() {
+        ThreadTimes times;
+        const QStringList tids = QDir(QStringLiteral("/proc/self/task"))
+                                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& tid : tids) {
+            std::ifstream schedstat("/proc/self/task/" + tid.toStdString() + "/schedstat");
+            std::ifstream comm("/proc/self/task/" + tid.toStdString() + "/comm");
+            long long ns = 0;
+            std::string name;
+            if (schedstat >> ns && std::getline(comm, name)) {
+                times.by_id[tid.toLong()] = {name, std::chrono::nanoseconds(ns)};
+            }
+        }
+        return times;
+    }
+};
+
+// What each thread used per press between `round_start` and `round_end`, in microseconds: the
+// window's thread, the threads that the run started (after `before_run`: the engine's worker,
+// which the run starts first, then the stop-key watcher, which the worker starts), and the
+// others by name.
+std::string thread_costs(const ThreadTimes& before_run, const ThreadTimes& round_start,
+                         const ThreadTimes& round_end, int presses) {
+    std::vector<std::pair<std::string, std::chrono::nanoseconds>> groups;
+    const auto add = [&groups](const std::string& group, std::chrono::nanoseconds spent) {
+        for (auto& [name, sum] : groups) {
+            if (name == group) {
+                sum += spent;
+                return;
+            }
+        }
+        groups.emplace_back(group, spent);
+    };
+    int started_by_run = 0;
+    for (const auto& [tid, entry] : round_end.by_id) { // in the order the threads began
+        const auto at_start = round_start.by_id.find(tid);
+        const std::chrono::nanoseconds spent =
+            entry.second -
+            (at_start == round_start.by_id.end() ? std::chrono::nanoseconds(0)
+                                                  : at_start->second.second);
+        std::string group = entry.first;
+        if (tid == getpid()) {
+            group = "window thread";
+        } else if (!before_run.by_id.contains(tid)) {
+            const char* const run_threads[] = {"engine worker", "stop-key watcher"};
+            group = started_by_run < 2 ? run_threads[started_by_run] : "other run threads";
+            ++started_by_run;
+        }
+        add(group, spent);
+    }
+    std::string text = "  by thread:";
+    for (const auto& [group, spent] : groups) {
+        text += "  " + group + " " +
+                std::to_string(std::lround(
+                    std::chrono::duration<double, std::micro>(spent).count() / presses));
+    }
+    return text;
+}
+
 // CPU per press in microseconds: of this process, of its window's thread (the one that the
 // bench runs on) alone, and of the X server.
 struct Cost {
     double own_us;
     double window_thread_us;
     double server_us;
+    std::string by_thread; // the window's rounds only
 };
 
 struct Meter {
@@ -104,7 +172,8 @@ struct Meter {
         };
         return {per_press(cpu_clock(CLOCK_PROCESS_CPUTIME_ID) - own),
                 per_press(cpu_clock(CLOCK_THREAD_CPUTIME_ID) - window_thread),
-                per_press(server_cpu(schedstat) - server)};
+                per_press(server_cpu(schedstat) - server),
+                {}};
     }
 };
 
@@ -145,17 +214,20 @@ void run_event_loop_for(std::chrono::milliseconds duration) {
 }
 
 Cost window_run(pressiva::ui::AppUI& window, Meter& meter, int presses) {
+    const ThreadTimes before_run = ThreadTimes::now();
     window.controller().on_start();
     // The run's start costs more than a press: the count begins after the first press.
     while (window.controller().engine().presses() < 1) {
         run_event_loop_for(5ms);
     }
     const long long first = window.controller().engine().presses();
+    const ThreadTimes threads_before = ThreadTimes::now();
     meter.start();
     run_event_loop_for(presses *
                        std::chrono::duration_cast<std::chrono::milliseconds>(SECOND + HOLD));
-    const Cost cost =
-        meter.per_press(static_cast<int>(window.controller().engine().presses() - first));
+    const int made = static_cast<int>(window.controller().engine().presses() - first);
+    Cost cost = meter.per_press(made);
+    cost.by_thread = thread_costs(before_run, threads_before, ThreadTimes::now(), made);
     window.controller().on_stop();
     run_event_loop_for(300ms);
     return cost;
@@ -201,8 +273,8 @@ int main(int argc, char* argv[]) {
         std::printf("%-10s %12.0f %14.0f %12.0f   %.2f\n", "loop", loop.own_us,
                     loop.window_thread_us, loop.server_us, load_average());
         const Cost run = window_run(window, meter, presses);
-        std::printf("%-10s %12.0f %14.0f %12.0f   %.2f\n", "pressiva", run.own_us,
-                    run.window_thread_us, run.server_us, load_average());
+        std::printf("%-10s %12.0f %14.0f %12.0f   %.2f\n%s\n", "pressiva", run.own_us,
+                    run.window_thread_us, run.server_us, load_average(), run.by_thread.c_str());
         own_ratio.push_back(run.own_us / loop.own_us);
         server_ratio.push_back(run.server_us / loop.server_us);
     }
