@@ -36,18 +36,36 @@ bool closed_by_server(Display* display) {
 
 } // namespace
 
+KeyInjector::Turn::Turn(KeyInjector& injector) : injector_(injector) {
+    injector_.mutex_.lock();
+    injector_.turn_holder_ = std::this_thread::get_id();
+}
+
+KeyInjector::Turn::~Turn() {
+    injector_.turn_holder_ = std::thread::id();
+    injector_.mutex_.unlock();
+}
+
 KeyInjector::KeyInjector(DisplayPtr display, guardian::GuardianLaunch guardian)
     : display_(std::move(display)), xkb_event_type_(select_keymap_changes(display_.get())),
       guardian_(std::move(guardian)) {}
 
 KeyInjector::~KeyInjector() {
-    const std::lock_guard lock(mutex_);
+    const Turn turn(*this);
     release_all_held();
     guardian_.say_goodbye();
 }
 
 void KeyInjector::release_all_for_good() {
-    const std::lock_guard lock(mutex_);
+    if (turn_holder_.load() == std::this_thread::get_id()) {
+        // exit() from within this thread's own call on the connection: Xlib ends the process so
+        // when the connection breaks, and nothing can be sent on it any more. No goodbye: the
+        // guardian, which has a connection of its own, lets go of the keys still held if the X
+        // server is still there.
+        let_go_for_good_ = true;
+        return;
+    }
+    const Turn turn(*this);
     let_go_for_good_ = true;
     // Once the server is gone (the session ended) nothing is held any more; when its end shows
     // on the connection already, the connection is left alone, or Xlib would report it broken
@@ -67,7 +85,7 @@ void KeyInjector::release_all_held() {
 }
 
 void KeyInjector::press(const std::vector<KeyStroke>& strokes) {
-    const std::lock_guard lock(mutex_);
+    const Turn turn(*this);
     if (let_go_for_good_) {
         return;
     }
@@ -91,7 +109,7 @@ void KeyInjector::press(const std::vector<KeyStroke>& strokes) {
 }
 
 void KeyInjector::release(const std::vector<KeyStroke>& strokes) {
-    const std::lock_guard lock(mutex_);
+    const Turn turn(*this);
     if (let_go_for_good_) {
         return; // everything was released then
     }
@@ -102,7 +120,7 @@ void KeyInjector::release(const std::vector<KeyStroke>& strokes) {
 }
 
 bool KeyInjector::is_pressed(const std::vector<KeyStroke>& strokes) {
-    const std::lock_guard lock(mutex_);
+    const Turn turn(*this);
     std::array<char, KEYMAP_BYTES> key_bits{};
     XQueryKeymap(display_.get(), key_bits.data());
     for (const KeyStroke& stroke : strokes) {

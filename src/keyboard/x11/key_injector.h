@@ -7,9 +7,11 @@
 #include "keyboard/x11/x11_handles.h"
 
 #include <X11/X.h>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace pressiva::keyboard::x11 {
@@ -70,7 +72,23 @@ private:
     void sync();
     void release_all_held(); // with the lock held
 
+    // A turn on the connection: its lock, held by one thread at a time, which is noted. Xlib
+    // ends the process with exit() from inside a call on a connection that broke (the X server
+    // went away), so the exit handler, release_all_for_good, then runs on the thread that holds
+    // the turn and must not wait for it.
+    class Turn {
+    public:
+        explicit Turn(KeyInjector& injector);
+        ~Turn();
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+    private:
+        KeyInjector& injector_;
+    };
+
     std::mutex mutex_;
+    std::atomic<std::thread::id> turn_holder_{}; // no thread's id while nobody has the turn
     DisplayPtr display_;
     std::optional<int> xkb_event_type_; // keymap changes arrive as these; none without XKB
     std::optional<KeyboardMap> map_;

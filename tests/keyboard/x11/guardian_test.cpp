@@ -4,6 +4,8 @@
 #include "holding_process.h"
 #include "keyboard/x11/x11_keyboard.h"
 #include "keymap_tools.h"
+#include "scratch_x_server.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/x_key_recorder.h"
 
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -95,6 +98,24 @@ INSTANTIATE_TEST_SUITE_P(Endings, HeldKeysOfAnEndingProcess,
                                          EndCase{"SIGABRT", SIGABRT, "signal 6"},
                                          EndCase{"exit", 0, "exit 0"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The X server goes away (the session ends, the server crashes) while the process is inside a
+// call on its connection: Xlib then ends the process with exit() from within that call, and
+// the process must end there, not wait in its exit handler for the connection it is using.
+TEST(HeldKeysOfAProcessWhoseXServerGoesAway, DoNotKeepItFromEnding) {
+    auto server = std::make_unique<test_support::ScratchXServer>(std::vector<std::string>{});
+    std::unique_ptr<HoldingProcess> holder;
+    {
+        const test_support::ScopedEnv display("DISPLAY", server->display_name());
+        holder = std::make_unique<HoldingProcess>(PRESSIVA_GUARDIAN_EXE,
+                                                  std::vector<std::string>{"a"}, true);
+    }
+    server.reset();
+    // Xlib's own ending for a broken connection.
+    EXPECT_EQ(holder->wait_for_end(END_TIMEOUT), "exit 1");
+    // Its guardian finds the server gone as well and ends.
+    EXPECT_TRUE(HoldingProcess::wait_for_orphan(END_TIMEOUT)) << "the guardian still runs";
+}
 
 // A folder of the test's own that holds executable shell scripts.
 class ScriptFolder {

@@ -71,7 +71,7 @@ bool read_held(int output) {
 } // namespace
 
 HoldingProcess::HoldingProcess(const std::string& guardian_program,
-                               const std::vector<std::string>& keys) {
+                               const std::vector<std::string>& keys, bool tapping) {
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::array<int, 2> input{-1, -1};
     std::array<int, 2> output{-1, -1};
@@ -82,7 +82,11 @@ HoldingProcess::HoldingProcess(const std::string& guardian_program,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    std::vector<std::string> words{HOLD_KEYS_EXE, guardian_program};
+    std::vector<std::string> words{HOLD_KEYS_EXE};
+    if (tapping) {
+        words.emplace_back("--tap");
+    }
+    words.push_back(guardian_program);
     words.insert(words.end(), keys.begin(), keys.end());
     std::vector<char*> argv;
     for (std::string& word : words) {

@@ -9,14 +9,16 @@
 namespace pressiva::test_support {
 
 // The hold_keys program holding `keys` down under the guardian `guardian_program`, started
-// for a test. The constructor returns once the keys are down. Killed and reaped when the
+// for a test; with `tapping`, it lets go of them and presses them again over and over (its
+// --tap). The constructor returns once the keys are down. Killed and reaped when the
 // object goes, so that a failed check leaves no stray process on the display.
 //
 // This process becomes the reaper of orphans, so that the guardian, which outlives its
 // parent, ends as a child of the test and can be waited for.
 class HoldingProcess {
 public:
-    HoldingProcess(const std::string& guardian_program, const std::vector<std::string>& keys);
+    HoldingProcess(const std::string& guardian_program, const std::vector<std::string>& keys,
+                   bool tapping = false);
     ~HoldingProcess();
     HoldingProcess(const HoldingProcess&) = delete;
     HoldingProcess& operator=(const HoldingProcess&) = delete;
