@@ -37,9 +37,9 @@
 #include <ctime>
 #include <fstream>
 #include <map>
-#include <unistd.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -90,8 +90,8 @@ struct ThreadTimes {
 
     static ThreadTimes now() {
         ThreadTimes times;
-        const QStringList tids = QDir(QStringLiteral("/proc/self/task"))
-                                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList tids =
+            QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString& tid : tids) {
             std::ifstream schedstat("/proc/self/task/" + tid.toStdString() + "/schedstat");
             std::ifstream comm("/proc/self/task/" + tid.toStdString() + "/comm");
@@ -125,9 +125,8 @@ std::string thread_costs(const ThreadTimes& before_run, const ThreadTimes& round
     for (const auto& [tid, entry] : round_end.by_id) { // in the order the threads began
         const auto at_start = round_start.by_id.find(tid);
         const std::chrono::nanoseconds spent =
-            entry.second -
-            (at_start == round_start.by_id.end() ? std::chrono::nanoseconds(0)
-                                                  : at_start->second.second);
+            entry.second - (at_start == round_start.by_id.end() ? std::chrono::nanoseconds(0)
+                                                                : at_start->second.second);
         std::string group = entry.first;
         if (tid == getpid()) {
             group = "window thread";

@@ -1,5 +1,4 @@
 #include "engine/precise_wakeups.h"
-
 #include "keyboard/windows/win32_api.h"
 
 #include <timeapi.h>

@@ -12,7 +12,8 @@ namespace {
 // `text` with every digit as '0'.
 QString digit_shape(const QString& text) {
     QString shape = text;
-    std::replace_if(shape.begin(), shape.end(), [](QChar c) { return c.isDigit(); }, u'0');
+    std::replace_if(
+        shape.begin(), shape.end(), [](QChar c) { return c.isDigit(); }, u'0');
     return shape;
 }
 
