@@ -39,10 +39,13 @@ int main(int argc, char** argv) {
     }
     std::printf("held\n");
     std::fflush(stdout);
-    while (tap) {
-        for (const auto& combination : keys) {
-            keyboard->release(combination);
-            keyboard->press(combination);
+    if (tap) {
+        // Until the process is ended: by a test, or by Xlib when the connection breaks.
+        for (;;) {
+            for (const auto& combination : keys) {
+                keyboard->release(combination);
+                keyboard->press(combination);
+            }
         }
     }
     char byte = 0;
