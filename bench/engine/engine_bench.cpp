@@ -1,5 +1,6 @@
 // Measures the engine against its timing bars with the system keyboard (run it under Xvfb):
-//   - punctuality: gap between consecutive press starts minus (interval + hold);
+//   - punctuality: gap between consecutive press starts minus (interval + hold), beside how late
+//     a plain timed wait of this machine ends, the floor of each of the run's two waits;
 //   - stop: time from stop() to the end of the worker;
 //   - CPU used by the process while the run waits between presses;
 //   - CPU used by the process while a run waits out a 13 s interval;
@@ -11,6 +12,7 @@
 // usage: engine_bench [--fake] [--poll] [--presses N] [--stops N] [--stop-keys N]
 // Exits 0 when every bar is met, 1 when one is missed, 2 when the bench cannot run.
 
+#include "engine/precise_wakeups.h"
 #include "engine/pressiva_engine.h"
 #include "keyboard/fake/fake_keyboard.h"
 #include "keyboard/keyboard.h"
@@ -199,6 +201,28 @@ pressiva::RunSettings run_settings(long long interval_s = INTERVAL_S) {
     return settings;
 }
 
+// How late a timed wait of the engine's kind (a condition variable, on a thread that asks for
+// precise wake-ups as the worker does) ends on this machine, with nothing else to do: each
+// press waits twice, so twice this is what the gap cannot go below.
+void print_wake_lateness_of_this_machine() {
+    constexpr int WAITS = 20;
+    std::vector<double> late_ms;
+    std::thread([&late_ms] {
+        const pressiva::PreciseWakeups precise;
+        std::mutex mutex;
+        std::condition_variable never_notified;
+        for (int i = 0; i < WAITS; ++i) {
+            const auto deadline = Clock::now() + HOLD;
+            std::unique_lock lock(mutex);
+            never_notified.wait_until(lock, deadline, [] { return false; });
+            late_ms.push_back(Millis(Clock::now() - deadline).count());
+        }
+    }).join();
+    std::printf("  a plain timed wait of %lld ms here ends late by: median %.3f ms, p99 %.3f ms\n",
+                static_cast<long long>(HOLD.count()), percentile(late_ms, 50),
+                percentile(late_ms, 99));
+}
+
 // Runs `presses` presses and reports punctuality and the CPU used while waiting.
 bool measure_run(const std::shared_ptr<RecordingKeyboard>& recorder, int presses) {
     pressiva::PressivaEngine engine(recorder);
@@ -257,6 +281,7 @@ bool measure_run(const std::shared_ptr<RecordingKeyboard>& recorder, int presses
                 percentile(press_sending_ms, 50), percentile(press_sending_ms, 99),
                 percentile(hold_late_ms, 50), percentile(hold_late_ms, 99),
                 percentile(wake_late_ms, 50), percentile(wake_late_ms, 99));
+    print_wake_lateness_of_this_machine();
     std::printf("CPU while waiting between presses: %.4f %% of one core (%.2f ms in %.1f s); "
                 "whole run %.4f %%  [bar: <= %.1f %%] %s\n",
                 waiting_pct, Millis(waiting_cpu).count(),
